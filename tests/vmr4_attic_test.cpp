@@ -1441,6 +1441,54 @@ TEST_F(SampleContent, TheStudyAndTheAtticEachListTheirOwnObjects)
     EXPECT_EQ(inTheAttic, (std::vector<std::string>{"list_lantern", "list_globe", "list_clock"}));
 }
 
+// The attic at rest changes in places, frame after frame: the cubes'
+// sparkles, its glints. Those frames are drawn and shown only where they
+// change, and after many of them the picture is every pixel the one the
+// same frame gives drawn whole: now and then the frame just drawn is drawn
+// again, whole, with no update between, and the two compared.
+TEST_F(SampleContent, TheAtticAtRestDrawnWhereItChangesIsEveryPixelTheWholeRedraw)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    constexpr int kLooks = 4;
+    constexpr int kFramesBetween = 45;
+    int looked = 0;
+    std::vector<int> differing; // pixels, by look
+    unsigned long long inPart = 0;
+    unsigned long long restFrom = 0;
+    auto context = [] { return TPlatform::Instance()->GetData()->framework.GetDevice(); };
+    PlayThrough play;
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add("the sparkles come", nullptr, FramesPass(60));
+    play.Add("at rest", nullptr, [&, frames = 0](auto&) mutable {
+        if (frames == 0)
+            restFrom = context()->FramesShownInPart();
+        if (++frames <= kFramesBetween)
+            return false;
+        frames = 0;
+        const std::vector<uint8_t> inParts = PixelsNow(0, 0, kScreenWidth, kScreenHeight);
+        context()->SkipUnchangedFrames(false);
+        game::GameDraw();
+        const std::vector<uint8_t> whole = PixelsNow(0, 0, kScreenWidth, kScreenHeight);
+        context()->SkipUnchangedFrames(true);
+        int pixels = 0;
+        for (size_t at = 0; at + 3 < whole.size(); at += 4)
+            pixels += std::equal(&whole[at], &whole[at] + 3, &inParts[at]) ? 0 : 1;
+        differing.push_back(pixels);
+        if (pixels != 0) {
+            Keep(Frame(inParts), "attic_drawn_in_parts");
+            Keep(Frame(whole), "attic_drawn_whole");
+        }
+        inPart += context()->FramesShownInPart() - restFrom;
+        restFrom = context()->FramesShownInPart();
+        return ++looked == kLooks;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"));
+    EXPECT_EQ(differing, std::vector<int>(kLooks, 0)) << "pixels that differ, look by look";
+    EXPECT_GT(inPart, unsigned(kLooks * kFramesBetween / 2)) << "frames drawn where they changed";
+}
+
 // The words a player reads agree with one another: each puzzle's rules
 // page says what its status line says when it first opens, and the
 // journal and the texts call things by the game's names.

@@ -229,8 +229,20 @@ bool TLuaParticleSystem::Load(const str& name)
 
 void TLuaParticleSystem::Update(unsigned elapsedMs)
 {
-    const float seconds = static_cast<float>(elapsedMs) / 1000.0f;
-    m_script->DoLuaString(Format("Update(%f);", seconds));
+    // Called every frame for every effect on show: the script's function is
+    // called as it is, not through a text compiled anew each time.
+    lua_State* L = m_script->GetState();
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "Update");
+    if (lua_isfunction(L, -1)) {
+        lua_pushnumber(L, static_cast<double>(elapsedMs) / 1000.0);
+        m_script->RunFunction(1, 1);
+        lua_settop(L, top);
+    } else {
+        // The text's own error tells what is missing.
+        lua_settop(L, top);
+        m_script->DoLuaString(Format("Update(%f);", static_cast<float>(elapsedMs) / 1000.0f));
+    }
     AnimateParticles(elapsedMs);
 }
 

@@ -98,6 +98,58 @@ bool FrameRecord::Shape::Reach(const uint8_t* vertex, float bounds[4]) const
     return true;
 }
 
+bool FrameRecord::Shape::ReachAll(const uint8_t* first, uint32_t count, float bounds[4]) const
+{
+    if (!placed)
+        return false;
+    const auto& m = transform.m;
+    if (!screen && (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f)) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!Reach(first + size_t(i) * stride, bounds))
+                return false;
+        }
+        return true;
+    }
+    if (count == 0)
+        return true;
+    // Every vertex of a busy batch passes here: a plain pass of comparisons
+    // the compiler keeps in registers, a coordinate that is not finite
+    // showing in the sum of the coordinates times zero.
+    const int axes = screen ? 2 : 3;
+    float low[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::max()};
+    float high[3] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
+                     std::numeric_limits<float>::lowest()};
+    float unbounded = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        float p[3];
+        std::memcpy(p, first + size_t(i) * stride, sizeof p);
+        for (int j = 0; j < axes; ++j) {
+            low[j] = std::min(low[j], p[j]);
+            high[j] = std::max(high[j], p[j]);
+            unbounded += p[j] * 0.0f;
+        }
+    }
+    if (unbounded != 0.0f || std::isnan(unbounded))
+        return false;
+    if (screen) {
+        bounds[0] = std::min(bounds[0], low[0]);
+        bounds[1] = std::min(bounds[1], low[1]);
+        bounds[2] = std::max(bounds[2], high[0]);
+        bounds[3] = std::max(bounds[3], high[1]);
+        return true;
+    }
+    // The transform keeps lines parallel, so the vertices land within the
+    // places of their box's corners.
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {corner & 1 ? high[0] : low[0], corner & 2 ? high[1] : low[1],
+                            corner & 4 ? high[2] : low[2]};
+        if (!Reach(reinterpret_cast<const uint8_t*>(p), bounds))
+            return false;
+    }
+    return true;
+}
+
 FrameRecord::Box FrameRecord::Shape::Bounded(const float bounds[4]) const
 {
     // A margin for the half-pixel shifts, the rules at pixel centres and
@@ -114,9 +166,22 @@ FrameRecord::Box FrameRecord::Shape::Bounded(const float bounds[4]) const
     return box;
 }
 
-FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, std::vector<Box>* damage) const
+bool FrameRecord::Cover(const std::vector<Box>& boxes, const Box& box)
 {
-    damage->clear();
+    long long covered = 0;
+    for (const Box& each : boxes) {
+        const Box both{std::max(each.left, box.left), std::max(each.top, box.top),
+                       std::min(each.right, box.right), std::min(each.bottom, box.bottom)};
+        covered += both.Area();
+    }
+    return covered >= box.Area();
+}
+
+FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, const Box& whole,
+                                             std::vector<Box>* damage) const
+{
+    if (damage != nullptr)
+        damage->clear();
     if (m_calls.size() != shown.m_calls.size())
         return Difference::kAll;
     auto same = [this, &shown](size_t from, size_t to, size_t shownFrom, size_t shownTo) {
@@ -137,18 +202,24 @@ FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, std::vect
         if (same(call.at, end, before.at, shownEnd))
             continue;
         // A setting or a clear that differs may change every pixel after it.
-        if (!call.draw || !before.draw)
+        if (!call.draw || !before.draw || damage == nullptr)
             return Difference::kAll;
-        if (!JoinChangedTriangles(call, end, shown, before, shownEnd, damage)) {
+        if (!JoinChangedTriangles(call, end, shown, before, shownEnd, whole, damage)) {
             Join(damage, call.box);
             Join(damage, before.box);
         }
+        // A frame that changes everywhere is drawn whole, at no cost more
+        // than its calls.
+        if (!whole.Empty() && Cover(*damage, whole)) {
+            damage->clear();
+            return Difference::kAll;
+        }
     }
-    return damage->empty() ? Difference::kNone : Difference::kWithin;
+    return damage == nullptr || damage->empty() ? Difference::kNone : Difference::kWithin;
 }
 
 bool FrameRecord::JoinChangedTriangles(const CallStart& call, size_t end, const FrameRecord& shown,
-                                       const CallStart& before, size_t shownEnd,
+                                       const CallStart& before, size_t shownEnd, const Box& whole,
                                        std::vector<Box>* damage) const
 {
     if (call.shape == kNoShape || before.shape == kNoShape)
@@ -188,7 +259,17 @@ bool FrameRecord::JoinChangedTriangles(const CallStart& call, size_t end, const 
     };
     const uint32_t both = std::min(now.triangleCount, then.triangleCount);
     const uint32_t either = std::max(now.triangleCount, then.triangleCount);
+    // Where many triangles move, the boxes soon cover the draws, or the
+    // whole: no triangle after that can add a pixel.
+    constexpr uint32_t kJoinsBetweenLooks = 8;
+    uint32_t joins = 0;
     for (uint32_t triangle = 0; triangle < either; ++triangle) {
+        if (joins >= kJoinsBetweenLooks) {
+            joins = 0;
+            if ((Cover(*damage, call.box) && Cover(*damage, before.box)) ||
+                (!whole.Empty() && Cover(*damage, whole)))
+                return true;
+        }
         if (triangle < both) {
             bool same = true;
             for (uint32_t corner = 0; corner < 3 && same; ++corner)
@@ -197,6 +278,7 @@ bool FrameRecord::JoinChangedTriangles(const CallStart& call, size_t end, const 
             if (same)
                 continue;
         }
+        ++joins;
         if (triangle < now.triangleCount)
             Join(damage, box(*this, now, triangle));
         if (triangle < then.triangleCount)

@@ -84,6 +84,11 @@ public:
         // Widens the bounds (left, top, right, bottom) by a vertex; false
         // when it may land anywhere in the clip box.
         bool Reach(const uint8_t* vertex, float bounds[4]) const;
+        // Widens the bounds by count vertices from first, stride apart, as
+        // Reach does one by one; where the transform keeps lines parallel
+        // (any 2D one) it bounds the vertices where they lie and places the
+        // corners of that box alone.
+        bool ReachAll(const uint8_t* first, uint32_t count, float bounds[4]) const;
         // The box of pixels within the bounds, within the clip box.
         Box Bounded(const float bounds[4]) const;
         static void Open(float bounds[4]);
@@ -118,7 +123,13 @@ public:
     // differ lie in the boxes, those of the draws' triangles that differ
     // here and there where both lay out their triangles alike, else those
     // of the whole draws.
-    Difference Compare(const FrameRecord& shown, std::vector<Box>* damage) const;
+    // Once the boxes cover the whole (the back buffer), the frame differs
+    // everywhere and the rest is not compared. Without boxes asked for, any
+    // call that differs makes the frame differ everywhere.
+    Difference Compare(const FrameRecord& shown, const Box& whole, std::vector<Box>* damage) const;
+    // Whether boxes that share no pixel together cover every pixel of the
+    // box.
+    static bool Cover(const std::vector<Box>& boxes, const Box& box);
     // Takes the other record's bytes and calls, as the frame now on show;
     // its textures are not needed to compare and are not taken.
     void KeepBytesOf(FrameRecord& other)
@@ -195,7 +206,8 @@ private:
     // Adds the boxes of the draw's triangles that differ from the draw on
     // show; false when the two cannot be told apart triangle by triangle.
     bool JoinChangedTriangles(const CallStart& call, size_t end, const FrameRecord& shown,
-                              const CallStart& before, size_t shownEnd, std::vector<Box>* damage) const;
+                              const CallStart& before, size_t shownEnd, const Box& whole,
+                              std::vector<Box>* damage) const;
     std::vector<std::shared_ptr<Texture>> m_textures;
     std::vector<std::shared_ptr<CubeTexture>> m_cubes;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -71,4 +72,136 @@ TEST(FrameRecordBoxes, FarBoxesStayApartAndNearOnesAreJoined)
     EXPECT_EQ(boxes[1].right, 90);
     FrameRecord::Join(&boxes, {0, 0, 0, 50});
     EXPECT_EQ(boxes.size(), 2u) << "an empty box adds nothing";
+}
+
+namespace {
+
+// The bounds of the vertices taken one by one.
+bool ReachEach(const FrameRecord::Shape& shape, const std::vector<float>& vertices, float bounds[4])
+{
+    FrameRecord::Shape::Open(bounds);
+    for (size_t at = 0; at < vertices.size(); at += 3) {
+        if (!shape.Reach(reinterpret_cast<const uint8_t*>(&vertices[at]), bounds))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(FrameRecordBounds, ABatchBoundedAtOnceHoldsEveryVertexAndFailsWhereOneByOneFails)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    host::gpu::Matrix ortho; // 1024 x 768 pixels to clip space, y down
+    ortho.m[0][0] = 2.0f / 1024;
+    ortho.m[1][1] = -2.0f / 768;
+    ortho.m[3][0] = -1.0f;
+    ortho.m[3][1] = 1.0f;
+    host::gpu::Matrix turned = ortho; // a quarter turn, scaled and moved
+    turned.m[0][0] = 0.0f;
+    turned.m[0][1] = 1.5f / 768;
+    turned.m[1][0] = 1.5f / 1024;
+    turned.m[1][1] = 0.0f;
+    turned.m[2][0] = 0.25f;
+    host::gpu::Matrix perspective = ortho; // w grows with z
+    perspective.m[2][3] = 0.5f;
+    struct Case
+    {
+        const char* what;
+        bool screen;
+        host::gpu::Matrix transform;
+        std::vector<float> vertices; // x, y, z
+        bool bounded;
+    };
+    const std::vector<float> quads = {10, 20, 0, 300, 20, 0.5f, 10, 400, 1, 300, 400, 0, 700, 90, 0.2f};
+    const Case cases[] = {
+        {"given in pixels", true, {}, quads, true},
+        {"a 2D transform", false, ortho, quads, true},
+        {"turned, with depth", false, turned, quads, true},
+        {"in perspective", false, perspective, quads, true},
+        {"a pixel not a number", true, {}, {1, 2, 0, nan, 5, 0}, false},
+        {"a coordinate beyond all", false, ortho, {1, 2, 0, 3, 4, inf}, false},
+        {"a depth not a number in pixels", true, {}, {1, 2, nan, 3, 4, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameRecord::Shape shape;
+        shape.placed = true;
+        shape.screen = c.screen;
+        shape.transform = c.transform;
+        shape.viewport = {0, 0, 1024, 768};
+        shape.stride = 3 * sizeof(float);
+        float each[4];
+        const bool eachBounded = ReachEach(shape, c.vertices, each);
+        float all[4];
+        FrameRecord::Shape::Open(all);
+        const bool allBounded = shape.ReachAll(reinterpret_cast<const uint8_t*>(c.vertices.data()),
+                                               uint32_t(c.vertices.size() / 3), all);
+        EXPECT_EQ(eachBounded, c.bounded);
+        ASSERT_EQ(allBounded, c.bounded);
+        if (!c.bounded)
+            continue;
+        EXPECT_LE(all[0], each[0] + 0.01f);
+        EXPECT_LE(all[1], each[1] + 0.01f);
+        EXPECT_GE(all[2], each[2] - 0.01f);
+        EXPECT_GE(all[3], each[3] - 0.01f);
+        if (!c.screen && c.transform.m[2][3] == 0.0f && c.transform.m[2][0] == 0.0f) {
+            // Flat on the screen, the corners are the vertices' own.
+            EXPECT_NEAR(all[0], each[0], 0.01f);
+            EXPECT_NEAR(all[3], each[3], 0.01f);
+        }
+    }
+}
+
+namespace {
+
+// A record of a clear and one draw of the box, its vertices one value.
+void RecordDraw(FrameRecord* record, const FrameRecord::Box& box, int vertices)
+{
+    record->Reset();
+    record->StartCall();
+    record->Put(uint32_t(1));
+    record->StartDraw(box);
+    record->Put(uint32_t(2));
+    record->Put(vertices);
+}
+
+} // namespace
+
+TEST(FrameRecordCompare, AFrameWhoseChangesCoverTheWholeDiffersEverywhereAndOneThatChangesInPartDiffersWithin)
+{
+    const FrameRecord::Box whole{0, 0, 1024, 768};
+    struct Case
+    {
+        const char* what;
+        FrameRecord::Box drawn;
+        FrameRecord::Box whole;
+        int verticesThen;
+        FrameRecord::Difference difference;
+        bool boxesAsked = true;
+    };
+    const Case cases[] = {
+        {"the same draw", {0, 0, 1024, 768}, whole, 7, FrameRecord::Difference::kNone},
+        {"a draw over everything changed", {0, 0, 1024, 768}, whole, 8, FrameRecord::Difference::kAll},
+        {"the same, the whole not told", {0, 0, 1024, 768}, {}, 8, FrameRecord::Difference::kWithin},
+        {"a draw over most changed", {0, 0, 1024, 700}, whole, 8, FrameRecord::Difference::kWithin},
+        {"a small draw changed, no boxes asked",
+         {0, 0, 10, 10},
+         whole,
+         8,
+         FrameRecord::Difference::kAll,
+         false},
+        {"the same draw, no boxes asked", {0, 0, 10, 10}, whole, 7, FrameRecord::Difference::kNone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameRecord shown;
+        RecordDraw(&shown, c.drawn, c.verticesThen);
+        FrameRecord now;
+        RecordDraw(&now, c.drawn, 7);
+        std::vector<FrameRecord::Box> damage;
+        EXPECT_EQ(now.Compare(shown, c.whole, c.boxesAsked ? &damage : nullptr), c.difference);
+        EXPECT_EQ(damage.empty(), c.difference != FrameRecord::Difference::kWithin);
+    }
 }

@@ -481,9 +481,7 @@ struct GlDevice::State : DeviceSettings
         FrameRecord::Shape shape = DrawShape(stride);
         float bounds[4];
         FrameRecord::Shape::Open(bounds);
-        bool placed = shape.placed && count > 0;
-        for (uint32_t i = 0; i < count && placed; ++i)
-            placed = shape.Reach(first + size_t(i) * stride, bounds);
+        const bool placed = count > 0 && shape.ReachAll(first, count, bounds);
         record.StartDraw(placed ? shape.Bounded(bounds) : shape.clip);
         record.Put(call);
         (record.Put(values), ...);
@@ -519,6 +517,11 @@ struct GlDevice::State : DeviceSettings
     void NoteSettings();
 
     bool TargetIsTexture() const { return target != nullptr; }
+    FrameRecord::Box BackBufferBox() const
+    {
+        const host::window::Size size = context.GetBackBufferSize();
+        return FrameRecord::Box{0, 0, size.width, size.height};
+    }
     int TargetWidth() const { return target ? target->Width() : context.GetBackBufferSize().width; }
     int TargetHeight() const { return target ? target->Height() : context.GetBackBufferSize().height; }
     void Dirty(uint32_t bits) { dirty |= bits; }
@@ -1571,8 +1574,11 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
         return true;
     }
     s.damageParts.clear();
+    // A frame drawn before its end is drawn whole: where it differs does
+    // not matter, only whether.
     const FrameRecord::Difference difference =
-        s.mustShow ? FrameRecord::Difference::kAll : s.record.Compare(s.shown, &s.damageParts);
+        s.mustShow ? FrameRecord::Difference::kAll
+                   : s.record.Compare(s.shown, s.BackBufferBox(), s.drewEarly ? nullptr : &s.damageParts);
     const bool show = difference != FrameRecord::Difference::kNone;
     // Outside the damage the back buffer holds this frame's pixels already.
     // A frame drawn in part before its end is drawn whole, so that the back
@@ -2151,7 +2157,8 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
         return kOk;
     if (!vertices || !indices || vertexCount == 0)
         return kInvalidCall;
-    for (uint32_t i = 0; i < count; ++i) {
+    // Indices drawn from a record were looked at when they were recorded.
+    for (uint32_t i = 0; i < count && !s.replaying; ++i) {
         if (indices[i] < minIndex || indices[i] - minIndex >= vertexCount)
             return kInvalidCall;
     }
