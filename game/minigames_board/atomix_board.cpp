@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <map>
 
 namespace zandor_interactive {
 
@@ -133,6 +135,71 @@ bool AtomixBoard::MatchesGoal() const
                 }
         }
     return found;
+}
+
+bool AtomixBoard::AssembleGoal()
+{
+    // Where each atom the goal names stands now.
+    std::map<int32_t, Cell> atoms;
+    for (const Row& row : m_goal)
+        for (int32_t code : row)
+            if (code > 1)
+                atoms[code] = Cell();
+    if (atoms.empty())
+        return false;
+    for (uint32_t r = 0; r < GetRowCount(); ++r)
+        for (uint32_t c = 0; c < GetColumnCount(); ++c) {
+            const auto atom = atoms.find(m_board[r][c]);
+            if (atom != atoms.end())
+                atom->second = Cell{int32_t(r), int32_t(c)};
+        }
+    for (const auto& [code, cell] : atoms)
+        if (!cell.IsSet())
+            return false;
+
+    const auto fitsAt = [&](uint32_t r, uint32_t c) {
+        for (size_t i = 0; i < m_goal.size(); ++i)
+            for (size_t j = 0; j < m_goal[i].size(); ++j) {
+                if (m_goal[i][j] <= 1)
+                    continue;
+                if (r + i >= GetRowCount() || c + j >= GetColumnCount())
+                    return false;
+                const int32_t under = m_board[r + i][c + j];
+                if (under != 1 && atoms.count(under) == 0)
+                    return false;
+            }
+        return true;
+    };
+    const auto travel = [&](uint32_t r, uint32_t c) {
+        int32_t sum = 0;
+        for (size_t i = 0; i < m_goal.size(); ++i)
+            for (size_t j = 0; j < m_goal[i].size(); ++j)
+                if (m_goal[i][j] > 1) {
+                    const Cell& from = atoms[m_goal[i][j]];
+                    sum += std::abs(from.row - int32_t(r + i)) + std::abs(from.column - int32_t(c + j));
+                }
+        return sum;
+    };
+    Cell best;
+    int32_t least = std::numeric_limits<int32_t>::max();
+    for (uint32_t r = 0; r < GetRowCount(); ++r)
+        for (uint32_t c = 0; c < GetColumnCount(); ++c)
+            if (fitsAt(r, c) && travel(r, c) < least) {
+                least = travel(r, c);
+                best = Cell{int32_t(r), int32_t(c)};
+            }
+    if (!best.IsSet())
+        return false;
+
+    for (const auto& [code, cell] : atoms)
+        m_board[size_t(cell.row)][size_t(cell.column)] = 1;
+    for (size_t i = 0; i < m_goal.size(); ++i)
+        for (size_t j = 0; j < m_goal[i].size(); ++j)
+            if (m_goal[i][j] > 1)
+                m_board[size_t(best.row) + i][size_t(best.column) + j] = m_goal[i][j];
+    Select(Cell());
+    m_solved = MatchesGoal();
+    return true;
 }
 
 AtomixBoard::Cell AtomixBoard::DragTarget(float dx, float dy, float halfStep) const

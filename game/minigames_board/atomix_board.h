@@ -83,6 +83,13 @@ public:
     // fails, wildcards or not.
     bool MatchesGoal() const;
 
+    // Lifts the goal's atoms into the goal's pattern where it fits (its atom
+    // cells on floor or on the goal's own atoms) and they travel least, and
+    // clears the selection: what a skipped board shows. False, with the
+    // board unchanged, where the pattern fits nowhere or an atom it names is
+    // not on the board.
+    bool AssembleGoal();
+
     // The cell a drag points to from the selected cell: one step along each
     // axis on which the pointer lies at least half a drag step away from the
     // marker (d = marker - pointer); unset without a selection, a step or a

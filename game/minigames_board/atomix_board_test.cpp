@@ -162,5 +162,48 @@ TEST(AtomixBoardTest, ADragPointsOneCellAlongTheOneAxisItLeansOn)
     EXPECT_FALSE(atoms.DragTarget(0.0f, 30.0f, 26.0f).IsSet());
 }
 
+// A skipped board shows its molecule: the goal's atoms lifted into the
+// pattern where it fits nearest to them, walls and other atoms left alone.
+TEST(AtomixBoardTest, AssemblingTheGoalPutsItsAtomsWhereThePatternFitsNearest)
+{
+    const struct
+    {
+        const char* what;
+        Grid board;
+        Grid goal;
+        bool assembled;
+        Grid after;
+    } cases[] = {
+        {"the sample's tray: the two swapped in the bottom row",
+         {{1, 1, 1, 1, 0}, {3, 1, 1, 1, 2}},
+         {{2, 3}},
+         true,
+         {{1, 1, 1, 1, 0}, {2, 3, 1, 1, 1}}},
+        {"a wall and a third atom keep their cells",
+         {{2, 0, 4, 1}, {1, 1, 1, 3}},
+         {{2, 3}},
+         true,
+         {{1, 0, 4, 1}, {2, 3, 1, 1}}},
+        {"wildcards in the pattern may lie on walls",
+         {{2, 0, 1}, {1, 1, 3}},
+         {{2, 0}, {0, 3}},
+         true,
+         {{2, 0, 1}, {1, 3, 1}}},
+        {"no place wide enough", {{2, 0, 3}}, {{2, 3}}, false, {{2, 0, 3}}},
+        {"an atom of the goal missing", {{2, 1, 1}}, {{2, 3}}, false, {{2, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AtomixBoard atoms = Board(c.board, c.goal);
+        atoms.Select({0, 0});
+        EXPECT_EQ(atoms.AssembleGoal(), c.assembled);
+        EXPECT_EQ(atoms.GetBoard(), c.after);
+        EXPECT_EQ(atoms.MatchesGoal(), c.assembled);
+        EXPECT_EQ(atoms.IsSolved(), c.assembled);
+        if (c.assembled)
+            EXPECT_FALSE(atoms.GetSelected().IsSet());
+    }
+}
+
 } // namespace
 } // namespace zandor_interactive

@@ -394,6 +394,13 @@ void AtomixSurface::Skip()
     MiniGameSurface::Skip();
     LockInput();
     SelectCell(AtomixBoard::Cell());
+    // The player sees the molecule they were to build, as a solved board
+    // shows it, before the board ends.
+    if (m_board.AssembleGoal()) {
+        for (std::vector<VisualItemSet*>& row : m_cellAtoms)
+            std::fill(row.begin(), row.end(), nullptr);
+        PlaceAtoms();
+    }
     PlaySuccess(true);
 }
 

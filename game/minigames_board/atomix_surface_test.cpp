@@ -223,6 +223,25 @@ TEST_F(AtomixSurfaceTest, ALevelWithAnEndScriptEndsThroughItWhenSolvedOrSkipped)
     }
 }
 
+// A skipped board shows the molecule it asked for: atom 1 lifted beside
+// atom 0, where the two travel least, the board then ended as solved.
+TEST_F(AtomixSurfaceTest, ASkipPutsTheAtomsTogetherIntoTheMolecule)
+{
+    auto atoms = Atoms();
+    Press(*atoms, CellPoint(1, 3));
+    atoms->Skip();
+    ASSERT_NE(atoms->GetAtomAt(1, 1), nullptr);
+    ASSERT_NE(atoms->GetAtomAt(1, 2), nullptr);
+    EXPECT_EQ(atoms->GetAtomAt(1, 3), nullptr);
+    ExpectNear(atoms->GetAtomAt(1, 1)->GetCenter(), CellCentre(1, 1));
+    ExpectNear(atoms->GetAtomAt(1, 2)->GetCenter(), CellCentre(1, 2));
+    EXPECT_TRUE(atoms->GetBoard().MatchesGoal());
+    EXPECT_FALSE(atoms->GetBoard().GetSelected().IsSet());
+    EXPECT_FALSE(atoms->GetMarker()->IsEnabled());
+    Frames(*atoms, 20);
+    ExpectNear(atoms->GetAtomAt(1, 2)->GetCenter(), CellCentre(1, 2));
+}
+
 TEST_F(AtomixSurfaceTest, ASecondMoveCannotStartWhileASlideRunsEvenAfterTheSurfaceIsActivatedAgain)
 {
     Level(kBoard, "{ { 3, 2 } }");

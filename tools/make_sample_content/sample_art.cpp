@@ -314,8 +314,13 @@ const std::vector<Piece>& Pieces()
             {"jewelboard.svg", "minigames/jewelboard_premium/images/board.png", 1024, 892},
             // The bonus menu's wallpapers: each drawn at 1280 x 1024, its
             // 1024 x 768 size the middle of that, and its preview in the menu.
+            // The shop's shelves fill more of its height than 768 rows of
+            // the middle hold: its 1024 x 768 size is the middle of the
+            // drawing made 13/16 as large (1040 x 832, so that no edge falls
+            // inside a pixel).
             {"wallpaper_curio_shop.svg", "public/wallpapers/1280x1024/curio_shop.png", 1280, 1024},
-            {"wallpaper_curio_shop.svg", "public/wallpapers/1024x768/curio_shop.png", 1024, 768, 128, 128},
+            {"wallpaper_curio_shop.svg", "public/wallpapers/1024x768/curio_shop.png", 1024, 768, 8, 24,
+             0.8125},
             {"wallpaper_curio_shop_preview.svg", "dialog/kinds/premium_content/wallpapers/curio_shop.png",
              320, 256},
             {"wallpaper_secret.svg", "public/wallpapers/1280x1024/secret.png", 1280, 1024},
@@ -498,7 +503,7 @@ bool RenderPiece(const std::filesystem::path& art, const Piece& piece, std::stri
     png.clear();
     const std::filesystem::path svg = art / piece.source;
     std::vector<uint8_t> rgba;
-    return RenderRgba(svg, piece.width, piece.height, piece.cutX, piece.cutY, rgba, error) &&
+    return RenderRgba(svg, piece.width, piece.height, piece.cutX, piece.cutY, rgba, error, piece.scale) &&
            Encode(svg, piece.width, piece.height, rgba, png, error);
 }
 

@@ -23,6 +23,8 @@ struct Piece
     int height;
     int cutX = -1;
     int cutY = -1;
+    // A cut is taken from the source drawn at this many times its own size.
+    double scale = 1.0;
 };
 
 // Every drawn picture of the sample, in the order the tool makes them.

@@ -129,6 +129,64 @@ TEST(SampleArt, ASourceThatDoesNotRenderIsNamedInTheError)
     std::filesystem::remove_all(folder);
 }
 
+// The curio shop's wallpaper shows its whole wall at both sizes: the top
+// shelf's jars, globe and boxes among its pixels, and nothing cut at the
+// picture's edges, where only the wall and the floor show.
+TEST(SampleArt, TheCurioShopsWallpaperShowsItsShelvesWholeAtEverySize)
+{
+    struct Colour
+    {
+        const char* what;
+        uint8_t r, g, b;
+    };
+    const Colour wall{"wall", 0x5a, 0x3a, 0x22}, floor{"floor", 0x2a, 0x18, 0x0c};
+    const Colour topShelf[] = {{"the blue jar", 0x3f, 0x7a, 0x8a},
+                               {"the globe", 0x2e, 0x5e, 0xa0},
+                               {"the red box", 0x7a, 0x2e, 0x24},
+                               {"the paper box", 0xe6, 0xd8, 0xa8}};
+    for (const char* size : {"1024x768", "1280x1024"}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = ReadFile(kContent / "public/wallpapers" / size / "curio_shop.png");
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        const int width = int(image.width), height = int(image.height);
+        const auto is = [&](int x, int y, const Colour& c) {
+            const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            return p[0] == c.r && p[1] == c.g && p[2] == c.b;
+        };
+        // The wall, the floor, or where the two meet.
+        const auto bare = [&](int x, int y) {
+            const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            const uint8_t lows[3] = {floor.r, floor.g, floor.b}, highs[3] = {wall.r, wall.g, wall.b};
+            for (int c = 0; c < 3; ++c)
+                if (p[c] < lows[c] || p[c] > highs[c])
+                    return false;
+            return true;
+        };
+        std::vector<std::string> cut;
+        for (int x = 0; x < width; ++x)
+            for (int y : {0, height - 1})
+                if (!bare(x, y))
+                    cut.push_back(std::to_string(x) + "," + std::to_string(y));
+        for (int y = 0; y < height; ++y)
+            for (int x : {0, width - 1})
+                if (!bare(x, y))
+                    cut.push_back(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(cut, std::vector<std::string>()) << "something drawn across the edge";
+        for (const Colour& c : topShelf) {
+            int count = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    count += is(x, y, c) ? 1 : 0;
+            EXPECT_GT(count, 1000) << c.what;
+        }
+    }
+}
+
 // Texture entries are "{ image = "<name>.png", width = W, height = H }": the
 // picture lies in the images folder beside the script, or in the folder the
 // script names with a "directory" key.
