@@ -24,5 +24,6 @@ return {
   { Title = "Spot the difference", Records = { { Text = "Click the differences between the two pictures.", Image = "images/spotdiff.png" } } },
   { Title = "Jigsaw", Records = { { Text = "Drag the piece onto its place. Double-click it to turn it.", Image = "images/jigsaw.png" } } },
   { Title = "The code lock", Records = { { Text = "Enter the five keys of the code; each press lights a star, a wrong code puts them out.", Image = "images/codelock.png" } } },
+  { Title = "The jewel board", Records = { { Text = "Swap two neighbouring jewels to make a line of three or more: the line turns its cells to gold. Make every cell gold before the time runs out.", Image = "images/jewelboard.png" } } },
   { Title = "Leaving a puzzle", Records = { { Text = "Back leads out of a puzzle as it stands; Skip, once you agree, counts it as done.", Image = "images/finding.png" } } },
 }
