@@ -2524,6 +2524,80 @@ TEST_F(SampleContent, TheViperPitsGutterAndStreamsLieBelowTheHudsScoreAndPlaceNa
     EXPECT_EQ(atEnd, calm) << "with the upper spouts running";
 }
 
+// The arrows' first entry: the piece its deal lays on the board the wrong
+// way round wears red corners and a turning badge, a loose piece brass ones
+// and a badge of four arrows, and the first-open line says what the red
+// means; once the marked piece is taken its mark goes.
+TEST_F(SampleContent, TheArrowsFirstDealMarksItsExamplePiecesUntilTheyAreTaken)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const auto near = [](const Pixel& p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
+    };
+    const auto centre = [](const char* mark) {
+        auto* arrows = ShownMain<game::ArrowPuzzleSurface>();
+        const QL50::TVec2 c = arrows->GetItemManager()->GetSet(mark, false)->GetCenter();
+        return std::pair<int, int>(int(std::lround(c.x)), int(std::lround(c.y)));
+    };
+    // A stretch of each mark's top-left corner, and the loose mark's brass
+    // badge beside an arrow of its own.
+    const auto wrongCorner = [&] {
+        const auto [x, y] = centre("mg_secret_cave_rg_tutorialwrongitem");
+        return near(PixelNow(x - 21, y - 29), 255, 90, 60);
+    };
+    const auto looseBadge = [&] {
+        const auto [x, y] = centre("mg_secret_cave_rg_tutorialonepiece");
+        return near(PixelNow(x + 18, y - 19), 201, 160, 64);
+    };
+    struct Seen
+    {
+        std::string howTo;
+        bool wrongMarked = false, looseMarked = false, wrongOnBoard = false;
+        bool wrongMarkAfter = true, looseMarkAfter = false;
+    } seen;
+    std::pair<int, int> wrongAt;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_arrows", "purple");
+    play.Add("its first-open line", nullptr, [&seen](auto&) {
+        seen.howTo = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
+        return !seen.howTo.empty();
+    });
+    play.Add("the marks", nullptr, [&](auto&) {
+        KeepScreen("arrows_first_deal");
+        seen.wrongMarked = wrongCorner();
+        seen.looseMarked = looseBadge();
+        wrongAt = centre("mg_secret_cave_rg_tutorialwrongitem");
+        const game::ArrowPuzzleModel& model = ShownMain<game::ArrowPuzzleSurface>()->GetModel();
+        for (size_t piece = 0; piece < model.GetPieces().size(); ++piece)
+            for (int half = 0; half < 2; ++half) {
+                const QL50::TVec2 c = model.GetHalfCentre(piece, half);
+                if (std::abs(c.x - float(wrongAt.first)) < 1.0f &&
+                    std::abs(c.y - float(wrongAt.second)) < 1.0f)
+                    seen.wrongOnBoard = model.GetPieces()[piece].halves[half].current.IsOnBoard();
+            }
+        return true;
+    });
+    play.Add(
+        "the wrong piece taken off the board",
+        [&wrongAt](auto&) { Drag(wrongAt.first, wrongAt.second, 300, 520); }, FramesPass(10));
+    play.Add("the marks then", nullptr, [&](auto&) {
+        KeepScreen("arrows_wrong_piece_taken");
+        seen.wrongMarkAfter = wrongCorner();
+        seen.looseMarkAfter = looseBadge();
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_arrows"), Log());
+    EXPECT_NE(seen.howTo.find("The piece marked red lies the wrong way round."), std::string::npos)
+        << seen.howTo;
+    EXPECT_TRUE(seen.wrongMarked) << "red corners round the wrong half";
+    EXPECT_TRUE(seen.wrongOnBoard) << "on a half that lies on the board";
+    EXPECT_TRUE(seen.looseMarked) << "the loose piece's brass badge";
+    EXPECT_FALSE(seen.wrongMarkAfter) << "gone with its piece";
+    EXPECT_TRUE(seen.looseMarkAfter) << "the other stays on its piece";
+}
+
 // The attic's cubes are drawn as the room is: each side face's inlay set
 // along the face's slant inside the umber outline, not a flat square.
 TEST_F(SampleContent, TheAtticsCubesShowOutlinedInlays)

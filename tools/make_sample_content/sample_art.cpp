@@ -261,8 +261,8 @@ const std::vector<Piece>& Pieces()
             // The arrows' tiles and their miniatures.
             {"arrows.svg", "minigames/arrows/images/arrows.png", 200, 80},
             // Its board of two by two cells, the pattern's card and the
-            // tutorial's mark.
-            {"arrows_board.svg", "minigames/arrows/images/relief.png", 216, 136},
+            // tutorial's two marks.
+            {"arrows_board.svg", "minigames/arrows/images/relief.png", 216, 216},
             // The attic: the clockwork's three gears in the bar.
             {"icon_gears.svg", "icons/images/icons_pr_mg_clockwork_gearsmall.png", 64, 64, 0, 0},
             {"icon_gears.svg", "icons/images/icons_pr_mg_clockwork_gearmiddle.png", 64, 64, 64, 0},

@@ -7,7 +7,7 @@
 return {
   { Title = "Finding things", Records = { { Text = "Click each object the list names. Something used elsewhere goes into the bar below: drag it onto its place.", Image = "images/finding.png" } } },
   { Title = "Hints", Records = { { Text = "The hint button points at one thing to find or do. It fills again before the next hint.", Image = "images/hints.png" } } },
-  { Title = "Arrows", Records = { { Text = "Drag the pieces onto the board so its arrows match the card; double-click a piece to turn it.", Image = "images/arrows.png" } } },
+  { Title = "Arrows", Records = { { Text = "Drag the pieces onto the board so its arrows match the card; double-click a piece to turn it. The piece marked red lies the wrong way round.", Image = "images/arrows.png" } } },
   { Title = "The circuit", Records = { { Text = "Double-click the tiles to turn them until green current runs from left to right, and no red.", Image = "images/circuit.png" } } },
   { Title = "Symbol cards", Records = { { Text = "Drag the cards into the ring: each two neighbours share exactly two of colour, filling, shape and count.", Image = "images/cards.png" } } },
   { Title = "Tangram", Records = { { Text = "Fill the outline with the seven pieces; double-click a piece to turn it.", Image = "images/tangram.png" } } },
