@@ -270,7 +270,7 @@ const std::vector<Piece>& Pieces()
             // The attic: the viper pit's stone pit with its spouts and basins.
             {"viperpit.svg", "minigames/viperpit/images/pit.png", 1024, 668},
             // Its water, its balls and the pipes laid on its spouts.
-            {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 144},
+            {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 736},
             // The attic: the tangram's target, the outline its pieces fill.
             {"tangram_target.svg", "minigames/tangram/images/target.png", 240, 240},
             // Its pieces and its finished figure.
