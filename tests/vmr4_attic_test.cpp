@@ -933,16 +933,20 @@ game::ViperPitSurface* ShownPit()
 // The viper pit's two pipes laid as a person lays them: the bar shown by
 // the mouse, each pipe from its first slot onto its spout, up to the lower
 // pool's filling. Each place the water comes to on the way is added to
-// water: the middle pool, the upper left spout's stream, the lower pool.
-void LayThePitsPipes(PlayThrough& play, std::vector<std::string>& water)
+// water: the middle pool, the upper left spout's stream, the lower pool;
+// cameTo, when given, is called there with the place.
+void LayThePitsPipes(PlayThrough& play, std::vector<std::string>& water,
+                     std::function<void(const std::string&)> cameToHook = nullptr)
 {
     const auto blueAt = [](int x, int y) { return SwatchName(PixelNow(x, y)) == "blue"; };
-    const auto cameTo = [&water, blueAt](const char* where, std::pair<int, int> at,
-                                         std::pair<int, int> gone) {
-        return [&water, blueAt, where, at, gone](game::PuzzleLogicalSequence&) {
+    const auto cameTo = [&water, blueAt, cameToHook](const char* where, std::pair<int, int> at,
+                                                     std::pair<int, int> gone) {
+        return [&water, blueAt, where, at, gone, cameToHook](game::PuzzleLogicalSequence&) {
             if (!blueAt(at.first, at.second) || (gone.first >= 0 && blueAt(gone.first, gone.second)))
                 return false;
             water.push_back(where);
+            if (cameToHook)
+                cameToHook(where);
             return true;
         };
     };
@@ -2570,6 +2574,152 @@ TEST_F(SampleContent, TheViperPitsGutterAndStreamsLieBelowTheHudsScoreAndPlaceNa
     CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=rg_viper_pit"), Log());
     EXPECT_EQ(atStart, calm) << "as the pit starts";
     EXPECT_EQ(atEnd, calm) << "with the upper spouts running";
+}
+
+// The viper pit as it opens: its first-open line on the HUD's status plate
+// leaves the floor's two puddles in sight. The small pipe, an elbow in the
+// bar, lies on its spout as an elbow, and the water each pipe leads into a
+// pool is drawn running there from the pipe's open end.
+TEST_F(SampleContent, TheViperPitsPuddlesClearItsStatusLineAndItsPipesPourIntoThePools)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Seen
+    {
+        std::string howTo;
+        std::vector<std::string> hollows, puddlesAbove, pipes, jets;
+    } seen;
+    // The pipes' copper body, #c87533.
+    const auto copper = [](int x, int y) { return IsNear(PixelNow(x, y), 200, 117, 51); };
+    // The water's flat blue somewhere across a jet's width about the point.
+    const auto blue = [](int x, int y) {
+        for (int dx = -8; dx <= 8; ++dx)
+            if (SwatchName(PixelNow(x + dx, y)) == "blue")
+                return true;
+        return false;
+    };
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "rg_viper_pit", "light");
+    play.Add("its first-open line", nullptr, [&seen](auto&) {
+        game::VisualItemManager& hud = *CurrentHud()->GetItemManager();
+        const game::VisualItem* line = game::GetFirstItemOfSet(hud, "hud_txt_status_message");
+        if (line == nullptr || !hud.GetSet("hud_txt_status_message", false)->IsEnabled() ||
+            line->GetText().IsEmpty())
+            return false;
+        seen.howTo = line->GetText().c_str();
+        return true;
+    });
+    play.Add("the line drawn", nullptr, FramesPass(30));
+    play.Add("the floor beside it", nullptr, [&seen](auto&) {
+        KeepScreen("viper_pit_first_open");
+        // The floor's hollows, dark stone, and the puddles' water, which
+        // fills them, above the plate's top.
+        for (const auto& [x, y] : {std::pair<int, int>{300, 596}, {724, 596}})
+            seen.hollows.push_back(IsNear(PixelNow(x, y), 36, 39, 43) ? "hollow" : "covered");
+        const TRect plate = CurrentHud()->GetItemManager()->GetSet("hud_ef_statusplate", false)->GetBounds();
+        for (const char* puddle : {"WaterB", "WaterC"})
+            seen.puddlesAbove.push_back(
+                ShownPit()->GetItemManager()->GetSet(puddle, false)->GetBounds().bottom <= plate.top
+                    ? "above"
+                    : "under");
+        return true;
+    });
+    std::vector<std::string> water;
+    LayThePitsPipes(play, water, [&](const std::string& where) {
+        KeepScreen(("viper_pit_" + where).c_str());
+        if (where == "middle pool") {
+            // The elbow's leg down from the spout's mouth and its leg to
+            // the left; the jet halfway from its open end to the pool.
+            seen.pipes.push_back(copper(860, 170) && copper(815, 206) ? "elbow" : "not an elbow");
+            seen.jets.push_back(blue(691, 235) ? "poured" : "none");
+        } else if (where == "lower pool") {
+            seen.pipes.push_back(copper(230, 152) ? "over its spout, open to the right" : "elsewhere");
+            seen.jets.push_back(blue(336, 250) ? "poured" : "none");
+        }
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=rg_viper_pit"), Log());
+    EXPECT_EQ(seen.howTo, "Lead the water to the balls: put the pipes from the bar below onto the spouts.");
+    EXPECT_EQ(seen.hollows, (std::vector<std::string>{"hollow", "hollow"}));
+    EXPECT_EQ(seen.puddlesAbove, (std::vector<std::string>{"above", "above"}));
+    EXPECT_EQ(water, (std::vector<std::string>{"middle pool", "upper left spout", "lower pool"}));
+    EXPECT_EQ(seen.pipes, (std::vector<std::string>{"elbow", "over its spout, open to the right"}));
+    EXPECT_EQ(seen.jets, (std::vector<std::string>{"poured", "poured"}))
+        << "into the middle, then the lower pool";
+}
+
+// The arrows' first entry: the piece its deal lays on the board the wrong
+// way round wears red corners and a turning badge, a loose piece brass ones
+// and a badge of four arrows, and the first-open line says what the red
+// means; once the marked piece is taken its mark goes.
+TEST_F(SampleContent, TheArrowsFirstDealMarksItsExamplePiecesUntilTheyAreTaken)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const auto near = [](const Pixel& p, int r, int g, int b) {
+        return std::abs(p.r - r) <= 12 && std::abs(p.g - g) <= 12 && std::abs(p.b - b) <= 12;
+    };
+    const auto centre = [](const char* mark) {
+        auto* arrows = ShownMain<game::ArrowPuzzleSurface>();
+        const QL50::TVec2 c = arrows->GetItemManager()->GetSet(mark, false)->GetCenter();
+        return std::pair<int, int>(int(std::lround(c.x)), int(std::lround(c.y)));
+    };
+    // A stretch of each mark's top-left corner, and the loose mark's brass
+    // badge beside an arrow of its own.
+    const auto wrongCorner = [&] {
+        const auto [x, y] = centre("mg_secret_cave_rg_tutorialwrongitem");
+        return near(PixelNow(x - 21, y - 29), 255, 90, 60);
+    };
+    const auto looseBadge = [&] {
+        const auto [x, y] = centre("mg_secret_cave_rg_tutorialonepiece");
+        return near(PixelNow(x + 18, y - 19), 201, 160, 64);
+    };
+    struct Seen
+    {
+        std::string howTo;
+        bool wrongMarked = false, looseMarked = false, wrongOnBoard = false;
+        bool wrongMarkAfter = true, looseMarkAfter = false;
+    } seen;
+    std::pair<int, int> wrongAt;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_arrows", "purple");
+    play.Add("its first-open line", nullptr, [&seen](auto&) {
+        seen.howTo = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
+        return !seen.howTo.empty();
+    });
+    play.Add("the marks", nullptr, [&](auto&) {
+        KeepScreen("arrows_first_deal");
+        seen.wrongMarked = wrongCorner();
+        seen.looseMarked = looseBadge();
+        wrongAt = centre("mg_secret_cave_rg_tutorialwrongitem");
+        const game::ArrowPuzzleModel& model = ShownMain<game::ArrowPuzzleSurface>()->GetModel();
+        for (size_t piece = 0; piece < model.GetPieces().size(); ++piece)
+            for (int half = 0; half < 2; ++half) {
+                const QL50::TVec2 c = model.GetHalfCentre(piece, half);
+                if (std::abs(c.x - float(wrongAt.first)) < 1.0f &&
+                    std::abs(c.y - float(wrongAt.second)) < 1.0f)
+                    seen.wrongOnBoard = model.GetPieces()[piece].halves[half].current.IsOnBoard();
+            }
+        return true;
+    });
+    play.Add(
+        "the wrong piece taken off the board",
+        [&wrongAt](auto&) { Drag(wrongAt.first, wrongAt.second, 300, 520); }, FramesPass(10));
+    play.Add("the marks then", nullptr, [&](auto&) {
+        KeepScreen("arrows_wrong_piece_taken");
+        seen.wrongMarkAfter = wrongCorner();
+        seen.looseMarkAfter = looseBadge();
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_arrows"), Log());
+    EXPECT_NE(seen.howTo.find("The piece marked red lies the wrong way round."), std::string::npos)
+        << seen.howTo;
+    EXPECT_TRUE(seen.wrongMarked) << "red corners round the wrong half";
+    EXPECT_TRUE(seen.wrongOnBoard) << "on a half that lies on the board";
+    EXPECT_TRUE(seen.looseMarked) << "the loose piece's brass badge";
+    EXPECT_FALSE(seen.wrongMarkAfter) << "gone with its piece";
+    EXPECT_TRUE(seen.looseMarkAfter) << "the other stays on its piece";
 }
 
 // The attic's cubes are drawn as the room is: each side face's inlay set

@@ -73,6 +73,19 @@ int RowsOfTheLine(const std::string& line)
     return rows - letter.GetLineCount() + 1;
 }
 
+// The menu halfway down, on its page near the left and on its board near
+// the right, each well beside a message over the menu's middle and its frame.
+std::vector<std::string> MenuSides()
+{
+    std::vector<std::string> rims;
+    for (const int x : {60, 650}) {
+        const auto [sx, sy] = Menu(x, 287);
+        const Pixel p = PixelNow(sx, sy);
+        rims.push_back(std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b));
+    }
+    return rims;
+}
+
 std::shared_ptr<game::PremiumContent> ShownBonusMenu()
 {
     const auto dialogue = GameDialogue();
@@ -281,6 +294,10 @@ TEST_F(SampleContent,
         bool menuAfterClose = false, menuAfterEscape = false;
         std::string screensaverLine;
         int lineRows = -1;
+        // The menu left and right of the message, before and under it; the message's lines against its board.
+        std::vector<std::string> menuSides, sidesUnderTheMessage;
+        std::string messagePlace;
+        int messageLeftMargin = -1, messageRightMargin = -1;
         bool gridDone = false, boardDone = false, screensaverReturned = false;
         bool developerMark = true, developerMode = true;
         int screensaverFrame = -1;
@@ -405,9 +422,10 @@ TEST_F(SampleContent,
     // the menu says so with the line XScreenSaver's settings need.
     play.Add(
         "Use as screensaver",
-        [&keys, &environment](auto&) {
+        [&keys, &environment, &seen](auto&) {
             keys.Stop();
             environment.Set("SDL_VIDEODRIVER", "offscreen");
+            seen.menuSides = MenuSides();
             ClickMenu(475, 540);
         },
         [&seen](auto&) {
@@ -428,6 +446,15 @@ TEST_F(SampleContent,
     play.Add("the message", nullptr, [&seen](auto&) {
         KeepScreen("bonus_menu_screensaver_set");
         seen.lineRows = RowsOfTheLine(seen.screensaverLine);
+        seen.sidesUnderTheMessage = MenuSides();
+        const auto box = std::dynamic_pointer_cast<game::InfoContent>(GameDialogue()->GetCurrentContent());
+        const game::VisualItem& text = *game::GetFirstItemOfSet(box->GetItemManager(), "txtContent");
+        const TRect board = box->GetBounds();
+        seen.messagePlace = ItemTextPlace(text, board, 16);
+        TRect lines;
+        text.GetTextGraphic()->GetTextBounds(lines, 1.0f);
+        seen.messageLeftMargin = text.GetTextRect().left + lines.left - board.left;
+        seen.messageRightMargin = board.right - (text.GetTextRect().left + lines.right);
         return true;
     });
     // Closed, by its Close and by Escape, the message leaves the menu it was
@@ -524,6 +551,11 @@ TEST_F(SampleContent,
               std::string::npos)
         << seen.screensaverText;
     EXPECT_EQ(seen.lineRows, 1) << "the line is not broken at its spaces";
+    // The message stands over the menu, which stays in sight around it,
+    // its lines on its board and across its middle.
+    EXPECT_EQ(seen.sidesUnderTheMessage, seen.menuSides) << "the menu beside the message";
+    EXPECT_EQ(seen.messagePlace, "inside");
+    EXPECT_NEAR(seen.messageLeftMargin, seen.messageRightMargin, 4);
     EXPECT_TRUE(seen.menuAfterClose) << "Close leads back to the menu";
     EXPECT_TRUE(seen.menuAfterEscape) << "Escape leads back to the menu";
     EXPECT_EQ(WarningsWith("SetDesktopScreensaver"), 0) << Log();

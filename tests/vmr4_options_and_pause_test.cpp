@@ -5,6 +5,17 @@
 
 #include "game/core/game_version.h"
 
+namespace {
+
+// A rules page with its picture and its words.
+bool RulesPageIsWhole(game::RulesContent& rules)
+{
+    const game::VisualItem* words = game::GetFirstItemOfSet(rules.GetItemManager(), "txtimageareatext");
+    return rules.GetImageArea()->GetPicture() != nullptr && words != nullptr && !words->GetText().IsEmpty();
+}
+
+} // namespace
+
 TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDialogue)
 {
     constexpr int kFrames = 1400;
@@ -24,7 +35,8 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         int clicks = -1, dialogOut = -1;
         bool prevAtFirst = true, prevOnSecond = false;
         std::vector<int> bareRulesPages;
-        std::string counter;
+        std::string counter, boardPageTitle;
+        Pixel boardPageGold{};
         bool enabledAt125 = false, disabledAt0 = false;
         unsigned jewels = 1;
         int bonus = -1;
@@ -112,17 +124,29 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
         Click(652, 544);
         seen.prevOnSecond = prev->GetVisibility() == game::ItemButton::kVisible;
         seen.counter = game::GetFirstItemOfSet(rules->GetItemManager(), "txtcounter")->GetText().c_str();
-        // Every page from the second on, through Next: its picture and its words.
+        // Every page from the second on, through Next: its picture and its
+        // words; the jewel board's page, the last but one, is looked at.
         for (int page = 2; page <= 20; ++page) {
             if (page > 2)
                 Click(652, 544);
-            const game::VisualItem* words =
-                game::GetFirstItemOfSet(rules->GetItemManager(), "txtimageareatext");
-            if (rules->GetImageArea()->GetPicture() == nullptr || words == nullptr ||
-                words->GetText().IsEmpty())
+            if (!RulesPageIsWhole(*rules))
                 seen.bareRulesPages.push_back(page);
         }
+    });
+    int boardPageFrom = -1;
+    script.Then([&](int frame) {
+        // Its picture loads in real time, like the credits'.
+        if (boardPageFrom < 0)
+            boardPageFrom = frame;
+        seen.boardPageTitle = game::GetFirstItemOfSet(rules->GetItemManager(), "txtTitle")->GetText().c_str();
+        seen.boardPageGold = PixelNow(550, 298);
+        if (!is(seen.boardPageGold, 240, 210, 40) && frame - boardPageFrom < 300)
+            return false;
+        Click(652, 544);
+        if (!RulesPageIsWhole(*rules))
+            seen.bareRulesPages.push_back(21);
         Click(512, 587);
+        return true;
     });
     // As the jewel board shows its shop.
     script.ThenWhen(GameDialogueHidden, [&] {
@@ -204,7 +228,10 @@ TEST_F(SampleContent, TheOptionsCreditsRulesAndBonusShopWorkOnTheGameWindowsDial
     EXPECT_FALSE(seen.prevAtFirst);
     EXPECT_TRUE(seen.prevOnSecond);
     EXPECT_EQ(seen.bareRulesPages, std::vector<int>{}) << "pages without a picture, which show no text";
-    EXPECT_EQ(seen.counter, "2/20") << "finding things, hints, a page per puzzle and leaving one";
+    EXPECT_EQ(seen.counter, "2/21")
+        << "finding things, hints, a page per puzzle, the jewel board and leaving one";
+    EXPECT_EQ(seen.boardPageTitle, "The jewel board");
+    EXPECT_TRUE(is(seen.boardPageGold, 240, 210, 40)) << "its card's gold cells, where a line was";
     // The shop.
     EXPECT_TRUE(seen.enabledAt125);
     EXPECT_EQ(seen.jewels, 0u);

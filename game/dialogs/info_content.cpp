@@ -229,15 +229,34 @@ str InfoContent::OnOneRow(const str& line) const
     ZdTextGraphic* text = item != nullptr ? item->GetTextGraphic() : nullptr;
     if (text == nullptr)
         return str(escaped.c_str());
+    const auto wide = [text](const std::string& row, int size) {
+        TTextGraphic graphic(str(row.c_str()), text->GetWidth(), kInfoTextBoxHeight, TTextGraphic::kNoWrap,
+                             text->GetFont(), size, nullptr);
+        const int32_t* extent = graphic.GetExtent();
+        return extent[2] - extent[0];
+    };
     int size = text->GetFontSize();
-    for (; size > kSmallestRowSize; --size) {
-        TTextGraphic row(str(escaped.c_str()), text->GetWidth(), kInfoTextBoxHeight, TTextGraphic::kNoWrap,
-                         text->GetFont(), size, nullptr);
-        const int32_t* extent = row.GetExtent();
-        if (extent[2] - extent[0] <= text->GetWidth())
+    for (; size > kSmallestRowSize; --size)
+        if (wide(escaped, size) <= text->GetWidth())
             break;
+    // Too long even so, it is broken only before a slash, never at a space:
+    // each row a whole stretch of a path, none running past the box.
+    std::string rows;
+    std::string row;
+    for (size_t at = 0; at < escaped.size();) {
+        size_t next = escaped.find('/', at + 1);
+        if (next == std::string::npos)
+            next = escaped.size();
+        const std::string piece = escaped.substr(at, next - at);
+        if (!row.empty() && piece[0] == '/' && wide(row + piece, size) > text->GetWidth()) {
+            rows += row + "\n";
+            row.clear();
+        }
+        row += piece;
+        at = next;
     }
-    return Format("<font size=\"%d\">%s</font>", size, str(escaped.c_str()));
+    rows += row;
+    return Format("<font size=\"%d\">%s</font>", size, str(rows.c_str()));
 }
 
 TextualContent::TextualContent() : VisualItemContent("dialog/kinds/textual/")

@@ -51,8 +51,10 @@ public:
     void AdjustLayout();
     // The line as markup for the text that keeps it on one row of the laid
     // out text box: in smaller type when it is too wide at the text's own
-    // size, down to a size still easy to read. For a line the player copies
-    // whole, such as a command, which a wrap would break at its spaces.
+    // size, down to a size still easy to read; a line too wide even then is
+    // broken before a slash, each row within the box. For a line the player
+    // copies whole, such as a command, which a wrap would break at its
+    // spaces.
     QL50::str OnOneRow(const QL50::str& line) const;
 
     const Image* GetIcon() const { return m_icon.get(); }

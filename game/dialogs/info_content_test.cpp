@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zandor_interactive {
 namespace {
@@ -96,6 +97,61 @@ TEST_F(InfoContentTest, TheTextStandsRightOfTheIconAndTheTallerOfBothSetsTheHeig
         EXPECT_EQ(test::RectText(info->GetBounds()), c.bounds);
         EXPECT_EQ(test::RectText(Text(*info).GetTextRect()), c.textBox);
         EXPECT_GE(Text(*info).GetTextGraphic()->GetWidth(), 1);
+    }
+}
+
+// A line the player copies whole keeps to one row in smaller type when it
+// is too wide at the text's size; too wide even at the smallest, it is
+// broken only before a slash, never at a space, each row within the box.
+TEST_F(InfoContentTest, ALineKeptOnOneRowShrinksAndBreaksOnlyBeforeASlash)
+{
+    const auto info = Info("", 10);
+    ZdTextGraphic& text = *Text(*info).GetTextGraphic();
+    // The fixture's text has no size of its own; the sample's boxes have.
+    text.SetFontSize(18);
+    std::string deep;
+    for (int i = 0; i < 12; ++i)
+        deep += "/folder" + std::to_string(i);
+    struct Case
+    {
+        std::string line;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"\"Saver\"  /bin/saver --root", 1},
+        {"\"Sample Saver\"  " + deep + deep + "/Velmor6Screensaver.scr --root", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string markup = info->OnOneRow(QL50::str(c.line.c_str())).c_str();
+        const size_t open = markup.find("\">");
+        ASSERT_EQ(markup.rfind("<font size=\"", 0), 0u) << markup;
+        ASSERT_NE(open, std::string::npos);
+        ASSERT_EQ(markup.substr(markup.size() - 7), "</font>");
+        const int size = std::stoi(markup.substr(12, open - 12));
+
+        EXPECT_LE(size, text.GetFontSize());
+        std::vector<std::string> rows(1);
+        for (const char c : markup.substr(open + 2, markup.size() - 7 - open - 2)) {
+            if (c == '\n')
+                rows.emplace_back();
+            else
+                rows.back() += c;
+        }
+        std::string joined;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            joined += rows[row];
+            if (row > 0)
+                EXPECT_EQ(rows[row][0], '/') << "row " << row << " follows a break before a slash";
+            QL50::TTextGraphic measured(QL50::str(rows[row].c_str()), text.GetWidth(), 768,
+                                        QL50::TTextGraphic::kNoWrap, text.GetFont(), size, nullptr);
+            EXPECT_LE(measured.GetExtent()[2] - measured.GetExtent()[0], text.GetWidth()) << rows[row];
+        }
+        EXPECT_EQ(joined, c.line);
+        if (c.rows != 0)
+            EXPECT_EQ(rows.size(), c.rows);
+        else
+            EXPECT_GT(rows.size(), 1u);
     }
 }
 

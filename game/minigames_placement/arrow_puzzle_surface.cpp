@@ -114,6 +114,10 @@ void ArrowPuzzleSurface::BuildVisuals()
         m_relief = items.GetSet(m_reliefName, false);
         EnableWithItem(m_relief);
     }
+    // The marks show only where the first deal puts an example.
+    for (const char* region : {kOnePieceRegion, kWrongItemRegion})
+        if (VisualItemSet* mark = items.GetSet(region, true))
+            mark->SetEnabled(false);
     m_random.Seed(kSeed);
     Restart();
 
@@ -130,12 +134,36 @@ void ArrowPuzzleSurface::BuildVisuals()
     for (size_t piece = 0; piece < m_halves.size(); ++piece)
         ShowPiece(piece);
     if (examples.onePiece >= 0)
-        if (VisualItemSet* region = items.GetSet(kOnePieceRegion, true))
-            region->SetPosition(m_halves[size_t(examples.onePiece)][0]->GetCenter());
+        ShowExampleMark(kOnePieceRegion, examples.onePiece,
+                        m_halves[size_t(examples.onePiece)][0]->GetCenter());
     if (examples.wrongPiece >= 0)
-        if (VisualItemSet* region = items.GetSet(kWrongItemRegion, true))
-            region->SetPosition(
-                m_halves[size_t(examples.wrongPiece)][size_t(examples.wrongHalf)]->GetCenter());
+        ShowExampleMark(kWrongItemRegion, examples.wrongPiece,
+                        m_halves[size_t(examples.wrongPiece)][size_t(examples.wrongHalf)]->GetCenter());
+}
+
+void ArrowPuzzleSurface::ShowExampleMark(const char* region, int piece, const TVec2& at)
+{
+    VisualItemSet* mark = GetItemManager()->GetSet(region, true);
+    if (mark == nullptr)
+        return;
+    mark->SetPosition(at);
+    EnableWithItem(mark);
+    m_exampleMarks.push_back({mark, piece});
+}
+
+void ArrowPuzzleSurface::HideExampleMarks(int piece)
+{
+    // A mark tells about a piece as the first deal laid it: once the player
+    // takes that piece, or the board is dealt again, it would point at
+    // nothing or at the wrong thing.
+    for (auto it = m_exampleMarks.begin(); it != m_exampleMarks.end();) {
+        if (piece < 0 || it->piece == piece) {
+            it->mark->SetEnabled(false);
+            it = m_exampleMarks.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ArrowPuzzleSurface::ClearBoard()
@@ -165,6 +193,7 @@ VisualItemSet* ArrowPuzzleSurface::CloneArrow(const char* format, uint32_t arrow
 
 void ArrowPuzzleSurface::Restart()
 {
+    HideExampleMarks(-1);
     StopTurn();
     ClearBoard();
     if (m_skipHidden) {
@@ -256,6 +285,7 @@ void ArrowPuzzleSurface::OnMouseDown(const TPoint& point, bool& handled)
     handled = picked;
     if (!picked)
         return;
+    HideExampleMarks(m_model.GetHeldPiece());
     ShowPiece(size_t(m_model.GetHeldPiece()));
     PlaySoundFromDatabase("arrows_piece_pick", 1.0f, false, 0, 0);
     TriggerGuidesByName(kPickGuide);
@@ -356,6 +386,7 @@ void ArrowPuzzleSurface::Skip()
     MiniGameSurface::Skip();
     m_model.LetGo();
     StopTurn();
+    HideExampleMarks(-1);
     m_model.MoveAllHome();
     for (size_t piece = 0; piece < m_halves.size(); ++piece)
         ShowPiece(piece);

@@ -65,11 +65,23 @@ private:
     void StartTurn(size_t piece);
     void StopTurn();
     VisualItemSet* CloneArrow(const char* format, uint32_t arrow);
+    // The tutorial's marks: one is shown centred on a half of an example
+    // piece; they go when that piece is taken (any piece: -1) and with a
+    // new deal.
+    void ShowExampleMark(const char* region, int piece, const QL50::TVec2& at);
+    void HideExampleMarks(int piece);
+
+    struct ExampleMark
+    {
+        VisualItemSet* mark;
+        int piece;
+    };
 
     ArrowPuzzleModel m_model;
     std::vector<std::array<VisualItemSet*, 2>> m_halves;
     std::array<VisualItemSet*, ArrowPuzzleModel::kCellCount> m_pattern{};
     std::shared_ptr<Sequencer> m_turnTimer;
+    std::vector<ExampleMark> m_exampleMarks;
     QL50::MersenneTwister m_random;
     CloneNameCounter m_clones;
     VisualItemSet* m_relief = nullptr;

@@ -3,10 +3,13 @@
 #include "game/minigames_common/placement_test_support.h"
 
 #include "game/core/fatal_test_support.h"
+#include "game/surfaces/visual_item_manager.h"
+#include "game/surfaces/visual_item_set.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,6 +190,59 @@ TEST_F(ArrowPuzzleSurfaceTest, AFailedDropPlaysThePuzzlesOwnWrongSoundOrTheShare
         EXPECT_EQ(arrows->GetModel().GetHeldPiece(), -1);
         EXPECT_EQ(TakeSounds(), (Strings{"sounds/pick.ogg", c.wrong}));
     }
+}
+
+// The first deal's two tutorial marks stand each on a half of its example
+// piece, the loose one and the one laid the wrong way round, until that
+// piece is taken; a new deal has no examples and shows neither.
+TEST_F(ArrowPuzzleSurfaceTest, EachTutorialMarkStandsOnItsExamplePieceUntilThatPieceIsTaken)
+{
+    UseLevel(kTwoByTwo);
+    auto arrows = Built();
+    VisualItemManager& items = *arrows->GetItemManager();
+    VisualItemSet* loose = items.GetSet("mg_secret_cave_rg_tutorialonepiece", false);
+    VisualItemSet* wrong = items.GetSet("mg_secret_cave_rg_tutorialwrongitem", false);
+    // The piece with a half centred under the mark, or -1.
+    const auto marked = [&](const VisualItemSet* mark) {
+        const QL50::TVec2 at = mark->GetCenter();
+        for (size_t piece = 0; piece < arrows->GetModel().GetPieces().size(); ++piece)
+            for (int half = 0; half < 2; ++half) {
+                const QL50::TVec2 c = arrows->GetHalfSet(piece, half)->GetCenter();
+                if (std::abs(c.x - at.x) < 1.0f && std::abs(c.y - at.y) < 1.0f)
+                    return int(piece);
+            }
+        return -1;
+    };
+    const auto take = [&](int piece) {
+        const QL50::TVec2 half = arrows->GetModel().GetHalfCentre(size_t(piece), 0);
+        Down(*arrows, QL50::TPoint(int32_t(half.x), int32_t(half.y)));
+        ASSERT_EQ(arrows->GetModel().GetHeldPiece(), piece);
+        Frames(*arrows, 25);
+        MoveTo(*arrows, QL50::TPoint(300, 500));
+        Up(*arrows, QL50::TPoint(300, 500));
+    };
+    ASSERT_TRUE(loose->IsEnabled());
+    ASSERT_TRUE(wrong->IsEnabled());
+    const int loosePiece = marked(loose);
+    const int wrongPiece = marked(wrong);
+    ASSERT_GE(loosePiece, 0);
+    ASSERT_GE(wrongPiece, 0);
+    ASSERT_NE(loosePiece, wrongPiece);
+    EXPECT_FALSE(arrows->GetModel().GetPieces()[size_t(loosePiece)].halves[0].current.IsOnBoard());
+    EXPECT_TRUE(arrows->GetModel().GetPieces()[size_t(wrongPiece)].halves[0].current.IsOnBoard());
+
+    take(wrongPiece);
+    EXPECT_FALSE(wrong->IsEnabled()) << "the wrong example taken";
+    EXPECT_TRUE(loose->IsEnabled()) << "the other example still where it was";
+    take(loosePiece);
+    EXPECT_FALSE(loose->IsEnabled());
+
+    // Dealt again, a board shows neither mark.
+    auto again = Built();
+    VisualItemManager& items2 = *again->GetItemManager();
+    again->Restart();
+    for (const char* mark : {"mg_secret_cave_rg_tutorialonepiece", "mg_secret_cave_rg_tutorialwrongitem"})
+        EXPECT_FALSE(items2.GetSet(mark, false)->IsEnabled()) << mark;
 }
 
 TEST_F(ArrowPuzzleSurfaceTest, AMissingLayoutEndsTheGameNamingIt)

@@ -1,6 +1,7 @@
 #include "game/surfaces/dialogue_surface.h"
 
 #include "game/surfaces/border_surface.h"
+#include "game/surfaces/clip_rect_scope.h"
 #include "game/surfaces/dialogue_surface_content.h"
 #include "game/surfaces/image.h"
 #include "game/surfaces/surface_container.h"
@@ -10,6 +11,8 @@
 #include "game/animation/effect_list.h"
 #include "game/core/extended_sound_manager.h"
 #include "game/core/table_readers.h"
+
+#include <iterator>
 
 namespace zandor_interactive {
 
@@ -72,6 +75,12 @@ void DialogueSurface::DrawContent()
     const ContentPtr content = GetCurrentContent();
     if (!content)
         return;
+    // A message about what the content beneath did is read over that one,
+    // which stays in sight where it stands, not over the screen behind both.
+    if (content->ClosesBack() && m_contents.size() >= 2) {
+        const ClipRectScope screen(TRect(0, 0, kScreenWidth, kScreenHeight));
+        (*std::next(m_contents.begin()))->Draw();
+    }
     if (content->IsModal()) {
         VisualItemSurface::DrawContent();
         if (m_background != nullptr)

@@ -123,25 +123,16 @@ void AddWindowPieces(std::vector<Piece>& pieces)
              {"panel_bottom.png", 0, 88, 500, 40}});
     // The rules' pictures of the puzzles, a card each.
     AddCuts(pieces, "rules_puzzles.svg", {"dialog/kinds/rules/images/"},
-            {{"arrows.png", 0, 0, 200, 96},
-             {"circuit.png", 200, 0, 200, 96},
-             {"cards.png", 400, 0, 200, 96},
-             {"tangram.png", 0, 96, 200, 96},
-             {"pipes.png", 200, 96, 200, 96},
-             {"tokens.png", 400, 96, 200, 96},
-             {"lanterns.png", 0, 192, 200, 96},
-             {"molecule.png", 200, 192, 200, 96},
-             {"blocks.png", 400, 192, 200, 96},
-             {"rings.png", 0, 288, 200, 96},
-             {"grid.png", 200, 288, 200, 96},
-             {"clockwork.png", 400, 288, 200, 96},
-             {"viperpit.png", 0, 384, 200, 96},
-             {"twins.png", 200, 384, 200, 96},
-             {"spotdiff.png", 400, 384, 200, 96},
-             {"jigsaw.png", 0, 480, 200, 96},
-             {"codelock.png", 200, 480, 200, 96},
-             {"finding.png", 400, 480, 200, 96},
-             {"hints.png", 0, 576, 200, 96}});
+            {{"arrows.png", 0, 0, 200, 96},       {"circuit.png", 200, 0, 200, 96},
+             {"cards.png", 400, 0, 200, 96},      {"tangram.png", 0, 96, 200, 96},
+             {"pipes.png", 200, 96, 200, 96},     {"tokens.png", 400, 96, 200, 96},
+             {"lanterns.png", 0, 192, 200, 96},   {"molecule.png", 200, 192, 200, 96},
+             {"blocks.png", 400, 192, 200, 96},   {"rings.png", 0, 288, 200, 96},
+             {"grid.png", 200, 288, 200, 96},     {"clockwork.png", 400, 288, 200, 96},
+             {"viperpit.png", 0, 384, 200, 96},   {"twins.png", 200, 384, 200, 96},
+             {"spotdiff.png", 400, 384, 200, 96}, {"jigsaw.png", 0, 480, 200, 96},
+             {"codelock.png", 200, 480, 200, 96}, {"finding.png", 400, 480, 200, 96},
+             {"hints.png", 0, 576, 200, 96},      {"jewelboard.png", 200, 576, 200, 96}});
     AddCuts(pieces, "really_exit.svg", {"gui/really_exit/images/"},
             {{"panel.png", 0, 0, 300, 200},
              {"yes_na.png", 304, 0, 100, 50},
@@ -270,8 +261,8 @@ const std::vector<Piece>& Pieces()
             // The arrows' tiles and their miniatures.
             {"arrows.svg", "minigames/arrows/images/arrows.png", 200, 80},
             // Its board of two by two cells, the pattern's card and the
-            // tutorial's mark.
-            {"arrows_board.svg", "minigames/arrows/images/relief.png", 216, 136},
+            // tutorial's two marks.
+            {"arrows_board.svg", "minigames/arrows/images/relief.png", 216, 216},
             // The attic: the clockwork's three gears in the bar.
             {"icon_gears.svg", "icons/images/icons_pr_mg_clockwork_gearsmall.png", 64, 64, 0, 0},
             {"icon_gears.svg", "icons/images/icons_pr_mg_clockwork_gearmiddle.png", 64, 64, 64, 0},
@@ -279,7 +270,7 @@ const std::vector<Piece>& Pieces()
             // The attic: the viper pit's stone pit with its spouts and basins.
             {"viperpit.svg", "minigames/viperpit/images/pit.png", 1024, 668},
             // Its water, its balls and the pipes laid on its spouts.
-            {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 144},
+            {"viperpit_parts.svg", "minigames/viperpit/images/parts.png", 512, 736},
             // The attic: the tangram's target, the outline its pieces fill.
             {"tangram_target.svg", "minigames/tangram/images/target.png", 240, 240},
             // Its pieces and its finished figure.

@@ -19,10 +19,13 @@ for code = 0, 3 do
 end
 items[#items + 1] = K.Region(n .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Region(n .. "_rg_freepartsrenderlayer", 0, 0, 4, 4)
--- The tutorial's two marks, set on the halves it shows: brass corners,
--- clear in the middle.
-items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialonepiece", "relief.png", 136, 74, 0, 0, 50, 50)
-items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialwrongitem", "relief.png", 136, 74, 0, 0, 50, 50)
+-- The tutorial's two marks, centred on the halves it shows, clear in the
+-- middle: brass corners with a badge of four arrows round a loose piece to
+-- move, red corners with a badge of a turning arrow round the half of the
+-- piece the first deal lays on the board the wrong way round. Each goes
+-- once its piece is taken.
+items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialonepiece", "relief.png", 0, 140, 0, 0, 70, 70)
+items[#items + 1] = K.Sprite("mg_secret_cave_rg_tutorialwrongitem", "relief.png", 74, 140, 0, 0, 70, 70)
 return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 },
                                           { image = "arrows.png", width = 200, height = 80 },
-                                          { image = "relief.png", width = 216, height = 136 } }) }
+                                          { image = "relief.png", width = 216, height = 216 } }) }

@@ -16,9 +16,10 @@ local function spout(name, short, small, middle, large)
            small_pipe = small, middle_pipe = middle, large_pipe = large,
            raising_water_particle = P .. "_pr_" .. short .. "water" }
 end
-local function part(name, set, target)
+-- A pipe is drawn centred at its spout's centre less its pivot.
+local function part(name, set, target, pivot_x, pivot_y)
   return { name = name, basic_set = P .. "_pr_" .. set, inventory_item = P .. "_" .. set,
-           placable_on = spouts, correct_placement = { target } }
+           placable_on = spouts, correct_placement = { target }, pivot_x = pivot_x, pivot_y = pivot_y }
 end
 -- The attic opens in the second visit; a start straight in the pit (the
 -- program's --start-surface) finds the same level in the first.
@@ -31,8 +32,8 @@ local level = {
     spout("leftspout3placement", "ls3", 3, 3, 3),
   },
   items = {
-    part("pipe_small", "pipesmall", "rightspout2placement"),
-    part("pipe_large", "pipelarge", "leftspout1placement"),
+    part("pipe_small", "pipesmall", "rightspout2placement", 30, -38),
+    part("pipe_large", "pipelarge", "leftspout1placement", -38, -6),
   },
   mechanism_succeeded_callback = SampleAttic.End(P),
 }

@@ -21,7 +21,10 @@ return { content_items = K.Items({
   K.Box("info_ef_swatch", "cyan", 0, 0, 16, 16),
   K.Region("info_rg_bg", 0, 0, 480, 240),
   K.Region("info_rg_caption", 20, 16, 440, 30),
-  K.Region("info_rg_contentarea", 20, 60, 440, 120),
+  -- The code sets the text 30 px right of the area's left, beside an
+  -- icon; the sample's boxes have none, so the area starts 30 px left of
+  -- the text's box, which then has the caption's margins, 20 px each side.
+  K.Region("info_rg_contentarea", -10, 60, 470, 120),
 }, { { image = "panel_top.png", width = 480, height = 64 }, { image = "panel_middle.png", width = 480, height = 16 },
      { image = "panel_bottom.png", width = 480, height = 40 } }), content_texts = { Items = {
   K.Text("txtCaption", "", 20, 16, 440, 30),

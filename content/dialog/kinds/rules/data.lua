@@ -7,7 +7,7 @@
 return {
   { Title = "Finding things", Records = { { Text = "Click each object the list names. Something used elsewhere goes into the bar below: drag it onto its place.", Image = "images/finding.png" } } },
   { Title = "Hints", Records = { { Text = "The hint button points at one thing to find or do. It fills again before the next hint.", Image = "images/hints.png" } } },
-  { Title = "Arrows", Records = { { Text = "Drag the pieces onto the board so its arrows match the card; double-click a piece to turn it.", Image = "images/arrows.png" } } },
+  { Title = "Arrows", Records = { { Text = "Drag the pieces onto the board so its arrows match the card; double-click a piece to turn it. The piece marked red lies the wrong way round.", Image = "images/arrows.png" } } },
   { Title = "The circuit", Records = { { Text = "Double-click the tiles to turn them until green current runs from left to right, and no red.", Image = "images/circuit.png" } } },
   { Title = "Symbol cards", Records = { { Text = "Drag the cards into the ring: each two neighbours share exactly two of colour, filling, shape and count.", Image = "images/cards.png" } } },
   { Title = "Tangram", Records = { { Text = "Fill the outline with the seven pieces; double-click a piece to turn it.", Image = "images/tangram.png" } } },
@@ -24,5 +24,6 @@ return {
   { Title = "Spot the difference", Records = { { Text = "Click the differences between the two pictures.", Image = "images/spotdiff.png" } } },
   { Title = "Jigsaw", Records = { { Text = "Drag the piece onto its place. Double-click it to turn it.", Image = "images/jigsaw.png" } } },
   { Title = "The code lock", Records = { { Text = "Enter the five keys of the code; each press lights a star, a wrong code puts them out.", Image = "images/codelock.png" } } },
+  { Title = "The jewel board", Records = { { Text = "Swap two neighbouring jewels to make a line of three or more: the line turns its cells to gold. Make every cell gold before the time runs out.", Image = "images/jewelboard.png" } } },
   { Title = "Leaving a puzzle", Records = { { Text = "Back leads out of a puzzle as it stands; Skip, once you agree, counts it as done.", Image = "images/finding.png" } } },
 }
