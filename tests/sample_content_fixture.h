@@ -50,6 +50,7 @@
 #include "game/hud/balloon_surface.h"
 #include "game/hud/guide_manager.h"
 #include "game/hud/ho_container.h"
+#include "game/hud/hud_status_line.h"
 #include "game/hud/hud_surface.h"
 #include "game/hud/journal_manager.h"
 #include "game/hud/journal_surface.h"
@@ -1093,6 +1094,18 @@ inline game::HudSurface* CurrentHud()
 inline game::SceneHud* CurrentSceneHud()
 {
     return CurrentHud();
+}
+
+// The status line's text of the real HUD, shown or waiting to show.
+inline std::string HudStatusText()
+{
+    game::HudSurface* hud = CurrentHud();
+    if (hud == nullptr)
+        return "";
+    if (!hud->GetStatusLine().GetPendingStatusMessage().IsEmpty())
+        return hud->GetStatusLine().GetPendingStatusMessage().c_str();
+    game::VisualItem* line = game::GetFirstItemOfSet(*hud->GetItemManager(), "hud_txt_status_message");
+    return line != nullptr ? line->GetText().c_str() : "";
 }
 
 // The line's status on the real HUD's list, or -1.

@@ -132,18 +132,6 @@ unsigned StoredJewels()
     return game::GetGameStateStore()->Jewels->Peek();
 }
 
-// The status line's text of the real HUD, shown or waiting to show.
-std::string HudStatusText()
-{
-    game::HudSurface* hud = CurrentHud();
-    if (hud == nullptr)
-        return "";
-    if (!hud->GetStatusLine().GetPendingStatusMessage().IsEmpty())
-        return hud->GetStatusLine().GetPendingStatusMessage().c_str();
-    game::VisualItem* line = game::GetFirstItemOfSet(*hud->GetItemManager(), "hud_txt_status_message");
-    return line != nullptr ? line->GetText().c_str() : "";
-}
-
 // Progress reaches the disk when the player goes back to the title screen,
 // not only at the end of the run: what a kill -9 there leaves (the data
 // folder as it is at that moment) starts the next run where the player was.

@@ -1,5 +1,6 @@
 // The journal: its first page, the index and its store, and the journal that
 // ends the first visit and opens the second.
+#include "tests/attic_player.h"
 #include "tests/sample_content_fixture.h"
 
 TEST_F(SampleContent, TheJournalOpensAtEdithsFirstPageTurnsToTheIndexAndBackAndKeepsItInStoreFour)
@@ -305,4 +306,48 @@ TEST_F(SampleContent, TheJigsawPlayedByHandEndsTheFirstVisitAndTheJournalOpensTh
         << "the second visit's list";
     EXPECT_EQ(seen.hudListAfter, seen.storedAfter) << "the HUD's list after the journal";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Each cube's line in the journal names the three puzzles on its faces (as
+// the attic's player finds them behind the faces), and no puzzle of another
+// cube.
+TEST_F(SampleContent, EachCubesJournalLineNamesThePuzzlesOnItsFaces)
+{
+    RegisterTestHud();
+    SetSetting("sample", "scene");
+    const struct
+    {
+        const char* puzzle;
+        const char* word;
+    } kWords[] = {{"mg_arrows", "arrows"},      {"mg_circuit", "wires"},
+                  {"mg_cards", "cards"},        {"mg_tangram", "shapes"},
+                  {"mg_waterpipes", "pipes"},   {"mg_counters", "tokens"},
+                  {"mg_scrolling", "lanterns"}, {"mg_molecule", "molecule"},
+                  {"mg_blocks", "blocks"},      {"mg_dials", "dials"},
+                  {"mg_grid", "grid"},          {"mg_clockwork", "clockwork"},
+                  {"rg_viper_pit", "snakes"},   {"ag_similar_zoomin", "twins"},
+                  {"mg_spotdiff", "pictures"}};
+    std::vector<std::string> lines(5), faces(5);
+    g_run.afterUpdate = [&](int frame) {
+        if (frame != 2)
+            return;
+        for (int cube = 1; cube <= 5; ++cube) {
+            const std::string name = "attic_cube" + std::to_string(cube);
+            for (const auto& record :
+                 game::GetJournalManager()->FindArticle(name.c_str(), false)->GetRecords())
+                if (record->GetType() == game::JournalManager::rtText)
+                    lines[size_t(cube - 1)] +=
+                        static_cast<const game::JournalManager::TextRecord&>(*record).text.c_str();
+        }
+    };
+    for (const Puzzle& puzzle : kPuzzles)
+        faces[size_t(puzzle.cube - 1)] += std::string(puzzle.area) + " ";
+    ASSERT_EQ(RunInProcess(4, "--start-surface=ho_attic"), 0) << Log();
+    for (size_t cube = 0; cube < 5; ++cube)
+        for (const auto& w : kWords) {
+            const bool onItsFaces = faces[cube].find(std::string(w.puzzle) + " ") != std::string::npos;
+            EXPECT_EQ(lines[cube].find(w.word) != std::string::npos, onItsFaces)
+                << "cube " << cube + 1 << " (" << faces[cube] << "): \"" << lines[cube] << "\" and "
+                << w.word;
+        }
 }

@@ -783,7 +783,7 @@ TEST_F(SampleContent, TheSecondVisitsCodeLockOpensOnItsCodeAndPutsTheNameCardInT
     EXPECT_TRUE(seen.entry) << "the card is in edith's container";
     EXPECT_TRUE(seen.onBar) << "and shows in the bar";
     EXPECT_EQ(seen.gate, 3001u);
-    EXPECT_NE(Log().find("Callback[finamecardvic1, 1004]: SetLOState('gate_codelock', 3001)"),
+    EXPECT_NE(Log().find("Callback[codelock_opened, 5000]: SetLOState('gate_codelock', 3001)"),
               std::string::npos);
     EXPECT_EQ(seen.characters["finamecardvic1"], 1u) << "the card belongs to edith";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();

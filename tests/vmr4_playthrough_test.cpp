@@ -6,6 +6,7 @@
 // again, does, and leaves. Every input is a real click, key or drag at the
 // point a player would use, one 16 ms frame after another; every wait has
 // its own frame limit.
+#include "tests/attic_player.h"
 #include "tests/sample_content_fixture.h"
 
 #include "game/dialogs/chapter_tally_content.h"
@@ -17,11 +18,14 @@ namespace {
 // about 100, zoom-ins about 200.
 constexpr int kStepFrames = 500;
 
-// The texts a clean run never logs.
+// The texts a clean run never logs: besides errors, a sound the database
+// lacks, a set a script looks for where it is not, and a puzzle asking for
+// a frame it was not given.
 void ExpectACleanLog(const std::string& log)
 {
     EXPECT_EQ(ErrorLines(log), std::vector<std::string>()) << log;
-    for (const char* text : {"Lua error", "#####", "FATAL", "Unable to find sound"})
+    for (const char* text :
+         {"Lua error", "#####", "FATAL", "Unable to find sound", "Set with name", "has no border to show"})
         EXPECT_EQ(CountOf(log, text), 0u) << text << "\n" << log;
 }
 
@@ -507,7 +511,7 @@ struct RunTwo
     // 2.11 to 2.16
     std::vector<std::string> secondList;
     bool cardInBar = false;
-    uint32_t codelockDone = 0;
+    uint32_t codelockDone = 0, codelockAfterCardBack = 0;
     std::string differencesBefore, differencesAfter;
     unsigned jewelsAfterDifferences = 0;
     uint32_t spotdiffDone = 0;
@@ -521,6 +525,12 @@ struct RunTwo
     SwapPlay swaps;
     uint32_t boardWon = 0, boardDone = 0;
     unsigned jewelsAfterBoard = 0;
+    // 2.21: the attic's list asked first, then its cubes.
+    uint32_t clockWaiting = 0, clockLineWaiting = 0, clockAfterLids = 0;
+    int clockLineStatusWaiting = -1;
+    bool completedWaiting = true;
+    std::string atticStatus;
+    AtticPlay attic;
     // 2.21, 2.22
     bool completed = false;
     int tallyScore = -1, tallyBoard = -1;
@@ -759,6 +769,18 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         [](game::PuzzleLogicalSequence& s) {
             return s.GetCurrentZoomin().IsEmpty() && StudyShownWithTheRealHud(s);
         });
+    // The card taken from the bar and put back: the lock is done once.
+    const auto barShown = [](game::PuzzleLogicalSequence&) {
+        return CurrentHud() != nullptr && CurrentHud()->IsAdvHudVisible();
+    };
+    play.Add(
+        "2.14 the bar shown by the mouse", [](auto&) { Send(kEventMouseMove, 0, 568, 720); }, barShown);
+    play.Click("2.14 the name card taken", 568, 720, "finamecardvic1", 1003);
+    play.Add(
+        "2.14 the bar shown again", [](auto&) { Send(kEventMouseMove, 0, 568, 720); }, barShown);
+    play.Click(
+        "2.14 the name card put back", 568, 720, "finamecardvic1", 1004,
+        [&](game::PuzzleLogicalSequence& s) { seen.codelockAfterCardBack = StateOf(s, "gate_codelock"); });
     play.Add(
         "2.15 spot-the-difference gate", [](auto&) { ClickAndMoveAway(380, 165); },
         [&](game::PuzzleLogicalSequence& s) {
@@ -845,8 +867,27 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
             return std::string(s.GetShownAreaName().c_str()) == "ho_attic" && s.IsSceneReady() &&
                    Exactly(PixelNow(8, 8), 139, 69, 19);
         });
+    // The list first: the lantern and the globe lie in sight, the clock
+    // waits for the cubes, and the status line says so.
     play.Click("2.21 lantern", 182, 212, "list_lantern", 1000);
     play.Click("2.21 globe", 532, 232, "list_globe", 1000);
+    play.Add(
+        "2.21 the clock's beam", [](auto&) { ClickAndMoveAway(882, 202); }, FramesPass(60));
+    play.Add("2.21 the attic waiting for its cubes", nullptr, [&, store](game::PuzzleLogicalSequence& s) {
+        seen.atticStatus = HudStatusText();
+        seen.clockWaiting = StateOf(s, "clock");
+        seen.clockLineWaiting = StateOf(s, "list_clock");
+        seen.clockLineStatusWaiting = ListStatus("list_clock");
+        seen.completedWaiting = store()->GameCompleted->Peek();
+        return !seen.atticStatus.empty();
+    });
+    // The study's spot the difference, played there, shows done on its face.
+    PlayEveryCubesPuzzles(play, seen.attic, {"mg_spotdiff"});
+    play.Add("2.21 the clock on its beam", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        seen.clockAfterLids = StateOf(s, "clock");
+        return seen.clockAfterLids == 1;
+    });
+    play.LimitEach(kStepFrames);
     play.Click("2.21 clock", 882, 202, "list_clock", 1000);
     play.Add("2.21 the second visit's end", nullptr, [&, store](game::PuzzleLogicalSequence&) {
         if (ReadFile(userData + "logfile.txt").find("Callback[ho_attic, 3500]: Sample_AtticDone()") ==
@@ -858,10 +899,9 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
     play.Add("2.22 the end message", nullptr, [&](game::PuzzleLogicalSequence&) {
         seen.endMessage = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
         seen.endMessageAt = g_frame;
-        // The status line still holds the board's message until the end's
+        // The status line still holds an earlier message until the end's
         // guide writes over it.
-        return !seen.endMessage.empty() &&
-               seen.endMessage != "Make every tile gold before the time runs out!";
+        return seen.endMessage.find("Well done") != std::string::npos;
     });
     // The last episode ends with the act's tally: its four counters count up
     // on their own, then its Close; the chapter score lands in the scores.
@@ -951,7 +991,7 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     ASSERT_FALSE(id.empty());
 
     NextRun();
-    constexpr int kFrames = 14000;
+    constexpr int kFrames = 40000;
     RegisterRealHud();
     SetSetting("sample", "title");
     g_run.tester = false;
@@ -1023,8 +1063,10 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_EQ(seen.secondList, (std::vector<std::string>{"list_book", "list_candle"}));
     EXPECT_TRUE(seen.cardInBar);
     EXPECT_EQ(seen.codelockDone, 3001u);
-    EXPECT_NE(log.find("Callback[finamecardvic1, 1004]: SetLOState('gate_codelock', 3001)"),
-              std::string::npos);
+    EXPECT_EQ(seen.codelockAfterCardBack, 3001u);
+    EXPECT_EQ(CountOf(log, "Callback[codelock_opened, 5000]: SetLOState('gate_codelock', 3001)"), 1u)
+        << "the lock is done once, however often the card goes back to the bar";
+    EXPECT_EQ(CountOf(log, "SetLOState('gate_codelock', 3001)"), 1u) << log;
     EXPECT_EQ(seen.differencesBefore, "0/2");
     EXPECT_EQ(seen.differencesAfter, "2/2");
     EXPECT_EQ(seen.jewelsAfterDifferences, 125u);
@@ -1043,19 +1085,34 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_EQ(seen.boardWon, 5000u);
     EXPECT_EQ(seen.boardDone, 3001u);
     EXPECT_EQ(seen.jewelsAfterBoard, 30u) << "the board pays 30";
+    // 2.21: the list asked first waits for the cubes; every cube played.
+    EXPECT_EQ(seen.clockWaiting, 6u) << "the clock waits for the lids";
+    EXPECT_EQ(seen.clockLineWaiting, 1001u);
+    EXPECT_EQ(seen.clockLineStatusWaiting, 2) << "the clock's line greyed";
+    EXPECT_FALSE(seen.completedWaiting);
+    EXPECT_EQ(seen.atticStatus,
+              "The clock appears on its beam once every cube stands open: solve the puzzles on their faces.");
+    std::vector<std::string> played = AtticPuzzleNames();
+    played.erase(std::find(played.begin(), played.end(), "mg_spotdiff"));
+    EXPECT_EQ(seen.attic.entered, played);
+    EXPECT_EQ(seen.attic.done, played);
+    EXPECT_EQ(seen.attic.opened, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(seen.clockAfterLids, 1u);
     // 2.21, 2.22
     EXPECT_TRUE(seen.completed);
     // The epilogue is the last episode; without a player it passes at once,
     // saying why, and starts no movie host.
     EXPECT_EQ(seen.episodeAtEnd, 2u);
-    EXPECT_EQ(seen.jewelsAtEnd, 30u);
+    // The board's 30, and 125 from the attic's puzzles played to their end.
+    constexpr unsigned kJewelsAtEnd = 30 + 125;
+    EXPECT_EQ(seen.jewelsAtEnd, kJewelsAtEnd);
     EXPECT_EQ(seen.bonusesAtEnd, 5u - unsigned(seen.bonusUses));
     EXPECT_EQ(NumberAt(seen.stateAtEnd, 0), 2u);
     EXPECT_EQ(CountOf(log, "TFlashHost: no movie player is available to play assets/movies/epilogue.swf"), 1u)
         << log;
     EXPECT_NE(log.find("no X11 window to show it in"), std::string::npos) << log;
     EXPECT_EQ(CountOf(log, "TFlashHost: playing"), 0u) << log;
-    EXPECT_EQ(NumberAt(seen.stateAtEnd, 8), 30u);
+    EXPECT_EQ(NumberAt(seen.stateAtEnd, 8), kJewelsAtEnd);
     EXPECT_GE(seen.tallyBoard, 1000) << "the board's points are the tally's";
     EXPECT_GT(seen.tallyScore, seen.tallyBoard);
     EXPECT_EQ(seen.scoresAfterTally,
@@ -1079,7 +1136,9 @@ TEST_F(SamplePlayThrough, RunTwoResumesFinishesBothVisitsStartsAgainAndLeaves)
     EXPECT_TRUE(seen.pauseInVisitTwo);
     EXPECT_TRUE(seen.journalAfterReset);
     EXPECT_TRUE(seen.pauseAfterReset);
-    EXPECT_EQ(seen.endMessage, "The house has given up all its secrets. Well done!");
+    EXPECT_EQ(seen.endMessage,
+              "Every cube stands open and the attic's list is found: the house has given up all "
+              "its secrets. Well done!");
     // The message comes first; the tally's Close then brings the title.
     EXPECT_GT(seen.titleAt, seen.endMessageAt);
     EXPECT_NE(log.find("Callback[ho_attic, 3500]: Sample_AtticDone()"), std::string::npos);

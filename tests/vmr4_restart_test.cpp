@@ -30,6 +30,9 @@ struct StoryPlay
     uint32_t jigsawGate = 0, codelockGate = 0, spotdiffGate = 0, boardGate = 0;
     unsigned jewelsInShop = 0;
     SwapPlay swaps;
+    // The HUD's journal button once every cube is open: the book of a new
+    // entry, the cubes' lines.
+    bool newEntryAtTheEnd = false;
 };
 
 // The pointer's mark over the picture at the point, once it is there.
@@ -228,6 +231,22 @@ void AddTheSecondVisit(PlayThrough& play, StoryPlay& seen, const std::string& pa
         });
     play.Click(pass + "lantern", 182, 212, "list_lantern", 1000);
     play.Click(pass + "globe", 532, 232, "list_globe", 1000);
+    // The cubes' fourteen puzzles are played by the attic's own case and the
+    // play-through; here each cube opens as its last puzzle's end opens it,
+    // by the content's own call, which also writes its line in the journal.
+    play.Until(
+        pass + "every cube open",
+        [](auto&) {
+            RunLua("for n, puzzles in ipairs(SampleAttic.Cubes) do "
+                   "for _, p in ipairs(puzzles) do SetLOState(SampleAttic.DoneItem(p), 5000) end "
+                   "Sample_CubeOpened(n) end");
+        },
+        "gate_cube5", 3001);
+    play.Add(pass + "the journal's news", nullptr, [&](game::PuzzleLogicalSequence&) {
+        seen.newEntryAtTheEnd = HudButtonShown("journal_opened");
+        return seen.newEntryAtTheEnd;
+    });
+    play.Until(pass + "the clock on its beam", nullptr, "clock", 1);
     play.Click(pass + "clock", 882, 202, "list_clock", 1000);
     play.Add(pass + "the story's end", nullptr, [&, userData, ends](game::PuzzleLogicalSequence&) {
         if (CountOf(ReadFile(userData + "logfile.txt"), "Callback[ho_attic, 3500]: Sample_AtticDone()") <
@@ -257,7 +276,7 @@ void AddTheSecondVisit(PlayThrough& play, StoryPlay& seen, const std::string& pa
 
 TEST_F(SampleContent, AFinishedStoryStartedAgainInTheSameRunPlaysBothVisitsAsTheFirstTime)
 {
-    constexpr int kFrames = 32000;
+    constexpr int kFrames = 34000;
     RegisterRealHud();
     SetSetting("sample", "title");
     StoryPlay first, second;
@@ -272,18 +291,26 @@ TEST_F(SampleContent, AFinishedStoryStartedAgainInTheSameRunPlaysBothVisitsAsThe
     play.Add(
         "Play on the finished story", [](auto&) { ClickAndMoveAway(512, 268); }, ResetQuestionShown);
     bool extrasOpenAfterTheRestart = false;
+    // The journal button after the restart: the plain closed book, the news
+    // of the story before gone with it.
+    bool newEntryAfterTheRestart = true, closedBookAfterTheRestart = false;
     play.Add(
         "Yes, start again", [](auto&) { ClickAndMoveAway(432, 429); },
         [&](game::PuzzleLogicalSequence& s) {
             if (!StudyShownWithTheRealHud(s))
                 return false;
             extrasOpenAfterTheRestart = game::GetGamePreferencesStore()->PremiumMenuUnlocked().Peek();
+            newEntryAfterTheRestart = HudButtonShown("journal_opened");
+            closedBookAfterTheRestart = HudButtonShown("journal_closed");
             return true;
         });
     AddTheFirstVisit(play, second, "second play: ");
     AddTheSecondVisit(play, second, "second play: ", userData, 2);
     ASSERT_TRUE(PlayedToTheEnd(play, kFrames));
     EXPECT_TRUE(extrasOpenAfterTheRestart) << "a story started again keeps the extras its end opened";
+    EXPECT_TRUE(first.newEntryAtTheEnd) << "the cubes' lines are news as the story ends";
+    EXPECT_FALSE(newEntryAfterTheRestart) << "the new story's journal has no news of the old one";
+    EXPECT_TRUE(closedBookAfterTheRestart);
 
     for (const StoryPlay* seen : {&first, &second}) {
         SCOPED_TRACE(seen == &first ? "the first play" : "the second play");

@@ -68,10 +68,11 @@ return {
     jb_lastgold = { S.chime },
     jb_win = { S.chime },
     -- The inventory: a found piece of an item completing it, an entry
-    -- taken from the bar and hung on the mouse.
+    -- taken from the bar and hung on the mouse, and one put back.
     found_adventure_item = { S.chime },
     item_pick = { S.click },
     hud_item_place = { S.click },
+    hud_item_take = { S.click },
     -- The study lamp's loop while it is lit.
     lamp_hum = { S.hum },
     -- A click on nothing: the scene's empty spots, and the puzzles'.

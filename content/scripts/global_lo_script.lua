@@ -34,12 +34,25 @@ function Sample_EndVisit2()
 end
 
 -- The attic: its list found ends the second visit, once; a cube whose three
--- puzzles are done opens with a chime and its line in the journal.
+-- puzzles are done opens with a chime and its line in the journal. The
+-- list's clock waits on its beam for the last lid, so the story cannot end
+-- while a cube is still shut.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local A = "ho_attic"
 function Sample_AtticDone()
   if GetLOState("attic_done") == 5000 then return end
   SetLOState("attic_done", 5000); SetLOState("gate_attic", 3001); Sample_EndVisit2()
+end
+-- What the attic wants is said on the status line as the player first comes
+-- up, and again when the lantern and the globe are found while a lid is
+-- still shut: the list's greyed last line alone does not say why.
+function Sample_AtticEntered()
+  Sample_NameCardUsed()
+  if GetLOState("attic_told") == 5000 then return end
+  SetLOState("attic_told", 5000); DelayShowGuide("AtticWantsTheCubes", 500, A)
+end
+function Sample_AtticObjectFound(other)
+  if GetLOState(other) == 3 and GetLOState("clock") == 6 then ShowGuide("AtticWantsTheCubes") end
 end
 -- The code lock's name card has done its work once it marked the lock
 -- done: nothing up here takes it, so it leaves the bar as the attic is
@@ -63,7 +76,7 @@ local attic = {
   -- first record, so its one group lists all three objects.
   { item = A, items = { "list_lantern", "list_globe", "list_clock", "lantern", "globe", "clock",
                         "gate_cube1", "gate_cube2", "gate_cube3", "gate_cube4", "gate_cube5" },
-    lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000); Sample_NameCardUsed()",
+    lua_callback_on_enter = "SetMusicPackage('study'); SetAdvHudStayDuration(600000); Sample_AtticEntered()",
     -- As in the study: what the bar holds (the puzzles' pieces) stays in
     -- sight up here, not hidden until the mouse finds it.
     lua_callback_on_first_render = "HandleAnimationSeek('AdvHud','visible'); HandleAnimation('AdvHud','pause')",
@@ -71,6 +84,7 @@ local attic = {
     states = { { state = 3500 } } },
   { item = A .. "_timekeeper", items = { A }, states = { { state = 4001 }, { state = 5000 } } },
   { item = "attic_done", states = { { state = 4001 }, { state = 5000 } } },
+  { item = "attic_told", states = { { state = 4001 }, { state = 5000 } } },
   -- The study's door to the attic stays shut until the second visit's
   -- objects are found: the objects themselves, as list lines never hold a
   -- gate back. The find that opens it does not leave the study empty: the
@@ -79,11 +93,18 @@ local attic = {
     states = { pic(3000, "ho_study_pr_atticdoor"), pic(3001, "ho_study_pr_atticdoor_done"),
                pic(6, "ho_study_pr_atticdoor_locked"), { state = 3 } } },
 }
-for _, o in ipairs({ "lantern", "globe", "clock" }) do
-  attic[#attic + 1] = { item = "list_" .. o, items = { o }, show_in_ho_container = true,
+-- The lantern and the globe lie in sight from the start; the clock shows on
+-- its beam once the five cubes stand open, and its line stays greyed until
+-- then.
+local cubes = { "gate_cube1", "gate_cube2", "gate_cube3", "gate_cube4", "gate_cube5" }
+for _, o in ipairs({ { "lantern", "globe" }, { "globe", "lantern" }, { "clock" } }) do
+  local name, other = o[1], o[2]
+  attic[#attic + 1] = { item = "list_" .. name, items = { name }, show_in_ho_container = true,
                         states = { { state = 1001 }, { state = 1000 } } }
-  attic[#attic + 1] = { item = o, states = { pic(1, A .. "_pr_" .. o, { sets = { set(A .. "_pr_" .. o, A) } }),
-                                             { state = 3 }, { state = 6 } } }
+  local found = pic(1, A .. "_pr_" .. name, { sets = { set(A .. "_pr_" .. name, A) } })
+  if other then found.callback = "Sample_AtticObjectFound('" .. other .. "')" end
+  attic[#attic + 1] = { item = name, items = not other and cubes or nil,
+                        states = { found, { state = 3 }, { state = 6 } } }
 end
 -- The pipes and the counters mark their own end in "<puzzle>_toggle".
 for _, puzzle in ipairs({ "mg_waterpipes", "mg_counters" }) do
@@ -125,6 +146,8 @@ function Sample_LanternsFound()
   return found
 end
 function Sample_ShowLanternCount()
+  -- The finds replay as a profile loads, long before the puzzle is drawn.
+  if DuringInit() then return end
   SetVSText(SP .. "_txt_count", 1, Localize("sample@scrolling@found") .. " " .. Sample_LanternsFound() .. " / " ..
             #SampleScrolling.Lanterns)
 end
@@ -272,16 +295,17 @@ local blocks = {
 
       -- The code lock on the wall waits for the second visit and opens as a
       -- close-up over the study. Its built-in code puts the name card into
-      -- the inventory (1004), which marks the gate done; until then the
-      -- card's guard keeps it out of the bar.
+      -- the inventory (1004), which marks the gate done, once: the card
+      -- comes back to 1004 each time the mouse puts it back in the bar.
+      -- Until then the card's guard keeps it out of the bar.
       { item = "gate_codelock", items = { "ho_study_v2" },
         states = { pic(3000, "ho_study_pr_codelock"), pic(3001, "ho_study_pr_codelock_done"),
                    pic(6, "ho_study_pr_codelock_locked"), { state = 3 } } },
       { item = "ag_codelock_zoomin", states = { { state = 3501 } } },
       { item = "finamecardvic1", items = { "codelock_reward_guard" },
-        states = { { state = 1002 },
-                   { state = 1004, on_set_state_callback = "SetLOState('gate_codelock', 3001)" },
-                   { state = 1003 }, { state = 1000 } } },
+        states = { { state = 1002 }, { state = 1004 }, { state = 1003 }, { state = 1000 } } },
+      { item = "codelock_opened", items = { "finamecardvic1" }, custom_state_check = 1004,
+        states = { { state = 4999 }, { state = 5000, on_set_state_callback = "SetLOState('gate_codelock', 3001)" } } },
       { item = "codelock_reward_guard", states = { { state = 4001 }, { state = 5000 } } },
 
       -- A lamp that hums while lit.

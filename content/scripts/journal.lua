@@ -46,7 +46,7 @@ return {
       Character = 1,
       Title = "Cube 3",
       Data = {
-        { Type = 1, Text = "The third cube opened: the picture, the molecule and the blocks." },
+        { Type = 1, Text = "The third cube opened: the lanterns, the molecule and the blocks." },
       },
     },
     {

@@ -627,8 +627,16 @@ TEST_F(ProfileManagerTest, RestartingTheStoryDeletesStoresZeroToEightAndKeepsThe
     WriteGameFile("other_2.dat", "another profile");
     // Changed since the last save: must survive the reload that follows.
     preferences.value->Get() = 41;
+    // Told once the stores hold the new story, as after a switch.
+    SwitchListener listener;
+    listener.store = &game;
+    Subscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::After),
+              GetStorageManager()->StoryRestarted);
 
     GetStorageManager()->DeleteUserStoreFiles();
+    Unsubscribe(new SimpleHandler<SwitchListener>(&listener, &SwitchListener::After),
+                GetStorageManager()->StoryRestarted);
+    EXPECT_EQ(listener.valueAfter, 0u) << "the listener heard before the reload";
     EXPECT_EQ(UserFiles(), (std::vector<std::string>{id + "_9.dat", id + "_9.dat.good", id + "_player.txt",
                                                      "other_2.dat", "prefsdb.dat", "prefsdb.dat.good"}));
     EXPECT_EQ(game.value->Peek(), 0u);

@@ -142,6 +142,7 @@ void StorageManager::DeleteUserStoreFiles()
     for (int number = kFirstUserStore; number <= kLastUserStore; ++number)
         DeleteFilesAndReset(number);
     ReloadAll();
+    FireSimple(StoryRestarted);
 }
 
 void StorageManager::DeleteFilesAndReset(int number)

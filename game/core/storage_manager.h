@@ -54,13 +54,17 @@ public:
     // Dirty stores are saved first, so the reload loses nothing.
     void DeleteStoreFiles(int number);
     // The same for stores 0 to 8, with one reload at the end; the
-    // preferences (store 9) keep their file. StoryRestarting fires first.
+    // preferences (store 9) keep their file. StoryRestarting fires first,
+    // StoryRestarted once the stores hold the new story.
     void DeleteUserStoreFiles();
 
     // The player's story starts afresh from its first episode: what the old
     // one holds in memory beside its stores goes with them, as at a switch
     // of the player.
     Event StoryRestarting;
+    // The stores were emptied and reloaded: what shows the old story's
+    // marks takes the new story's, as after a switch of the player.
+    Event StoryRestarted;
 
     const std::vector<Storage*>& GetStores() const { return m_stores; }
 

@@ -19,6 +19,7 @@
 #include "game/core/lua_functions.h"
 #include "game/core/profile_manager.h"
 #include "game/core/session.h"
+#include "game/core/storage_manager.h"
 #include "game/surfaces/surface_factory.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -113,6 +114,10 @@ HudSurface::~HudSurface()
         Unsubscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnProfileSwitched),
                     profiles->AfterUserSwitch);
     }
+    StorageManager* storage = GetStorageManager();
+    if (m_listensToStorage && storage != nullptr)
+        Unsubscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnProfileSwitched),
+                    storage->StoryRestarted);
     // The region anchors' render events point at this HUD: the items are the
     // base's and go with it, but nothing may draw through them meanwhile.
     for (const char* anchor : {"hud_rg_inventoryshowregion", "hud_rg_hocontainer"}) {
@@ -164,6 +169,13 @@ void HudSurface::LoadConfig()
         Subscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnProfileSwitched),
                   profiles->AfterUserSwitch);
         m_listensToProfiles = true;
+    }
+    // A story started again leaves the HUD as a new player finds it: the
+    // journal button's news of the old story goes with the old story.
+    if (StorageManager* storage = GetStorageManager()) {
+        Subscribe(new SimpleHandler<HudSurface>(this, &HudSurface::OnProfileSwitched),
+                  storage->StoryRestarted);
+        m_listensToStorage = true;
     }
 
     const std::pair<const char*, const char*> frames[] = {

@@ -185,6 +185,7 @@ private:
     std::vector<int> m_luaBindings;
     bool m_listensToSession = false;
     bool m_listensToProfiles = false;
+    bool m_listensToStorage = false;
     bool m_loaded = false;
 };
 

@@ -163,9 +163,12 @@ void UnblockMeSurface::ReadLevel()
 
 void UnblockMeSurface::BuildVisuals()
 {
-    if (auto frame = std::dynamic_pointer_cast<BorderSurface>(GetOverSurface()))
+    // Framed, the puzzle is left by its frame's Close; over the whole screen
+    // it has no frame, and the HUD's Back leads out instead.
+    const std::shared_ptr<BasicSurface> over = GetOverSurface();
+    if (auto frame = std::dynamic_pointer_cast<BorderSurface>(over))
         frame->SetCloseButtonVisible(true);
-    else
+    else if (over)
         LogWarning("UNBLOCKME",
                    Format("Unblock-me surface %s has no border to show its Close button on", GetName()));
     VisualItemManager& items = *GetItemManager();
