@@ -208,6 +208,7 @@ const std::vector<Piece>& Pieces()
             // The game's pointer.
             {"cursor.svg", "gui/cursor/images/arrow.png", 32, 32},
             {"cursor_marks.svg", "gui/cursor/images/pointer_marks.png", 120, 24},
+            {"cursor_tweezers.svg", "gui/cursor/images/tweezers.png", 64, 32},
             // The guides' balloons: their edges, middle, tail and close button.
             {"balloon.svg", "gui/balloons/images/balloon.png", 280, 32},
             // The inventory's icons: the mended key, the name card.
