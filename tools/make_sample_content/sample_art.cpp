@@ -178,9 +178,9 @@ const std::vector<Piece>& Pieces()
             {"journal_study.svg", "gui/journal_images/images/journal_images_pr_study.png", 160, 120},
             // The mini-games: the jigsaw's table and finished picture, the code
             // lock's door, keys and lamps.
-            {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
+            {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 732},
             // Its one part: the finished picture, cut out.
-            {"jigsaw.svg", "minigames/jigsaw/images/part.png", 128, 128, 0, 668},
+            {"jigsaw.svg", "minigames/jigsaw/images/part.png", 64, 64, 0, 668},
             {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 496},
             // Spot the difference: the picture both sides show and what differs.
             {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
