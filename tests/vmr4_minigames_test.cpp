@@ -693,11 +693,11 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
 
 namespace {
 
-// The points of the jigsaw's hint line (262, 556, 500 x 26) drawn in its
+// The points of the jigsaw's hint line (262, 576, 500 x 22) drawn in its
 // pale ink.
 int HintInkPoints()
 {
-    const std::vector<uint8_t> line = PixelsNow(262, 556, 500, 26);
+    const std::vector<uint8_t> line = PixelsNow(262, 576, 500, 22);
     int ink = 0;
     for (size_t at = 0; at < line.size(); at += 4)
         ink += line[at] > 170 && line[at + 1] > 150 && line[at + 2] > 100 ? 1 : 0;
