@@ -2392,7 +2392,7 @@ TEST_F(SampleContent, TheAtticsCubesShowOutlinedInlays)
 // A puzzle skipped shows its solution for a look before it ends, as the
 // circuit, the pipes and the tangram do: the cards fill the ring's slots,
 // still there once the box has opened among them; the dials turn to where
-// every marker holds.
+// every marker holds; the molecule's atoms stand bonded as its card shows.
 TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
 {
     struct Case
@@ -2402,7 +2402,8 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
         int cube;
         const char* face;
     };
-    const Case cases[] = {{"mg_cards", "pink", 1, "right"}, {"mg_dials", "cyan", 4, "up"}};
+    const Case cases[] = {
+        {"mg_cards", "pink", 1, "right"}, {"mg_dials", "cyan", 4, "up"}, {"mg_molecule", "red", 3, "left"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.area);
         if (&c != &cases[0]) {
@@ -2417,6 +2418,10 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
         int slotsFilled = 0;
         std::vector<std::string> markers;
         std::vector<int> offsets;
+        // The molecule: where its atoms lie on the board, and the pixels of
+        // their colours drawn round each atom's cell.
+        std::string atoms;
+        int oxygenRed = 0, hydrogenWhite = 0;
         PlayThrough play;
         play.EndWhenDone();
         play.LimitEach(1500);
@@ -2465,6 +2470,26 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
                         std::abs(now.r - was.r) + std::abs(now.g - was.g) + std::abs(now.b - was.b) > 30 ? 1
                                                                                                          : 0;
                 }
+            if (auto* molecule = ShownMain<game::AtomixSurface>()) {
+                const game::AtomixBoard& board = molecule->GetBoard();
+                for (uint32_t r = 0; r < board.GetRowCount(); ++r)
+                    for (uint32_t c = 0; c < board.GetColumnCount(); ++c) {
+                        const int32_t code = board.GetCode(int32_t(r), int32_t(c));
+                        if (code < 2)
+                            continue;
+                        atoms +=
+                            std::to_string(code) + "@" + std::to_string(r) + "," + std::to_string(c) + " ";
+                        const QL50::TVec2 at = molecule->GetCellSet(int32_t(r), int32_t(c))->GetCenter();
+                        const std::vector<uint8_t> cell = PixelsNow(int(at.x) - 20, int(at.y) - 20, 40, 40);
+                        for (size_t i = 0; i + 3 < cell.size(); i += 4) {
+                            const Pixel p{cell[i], cell[i + 1], cell[i + 2]};
+                            if (code == 2)
+                                oxygenRed += p.r > 150 && p.g < 90 && p.b < 90 ? 1 : 0;
+                            else
+                                hydrogenWhite += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+                        }
+                    }
+            }
             if (auto* dials = ShownMain<game::RotationalSetSurface>()) {
                 for (const auto& marker : dials->GetSet().GetMarkers())
                     markers.push_back(marker.state == game::RotationalSet::kCorrect ? "holds" : "wrong");
@@ -2476,6 +2501,12 @@ TEST_F(SampleContent, ASkippedPuzzleShowsItsSolutionBeforeItEnds)
         CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
         if (area == "mg_cards") {
             EXPECT_EQ(slotsFilled, 12) << "the ring's slots drawn empty after the skip";
+        } else if (area == "mg_molecule") {
+            // Oxygen beside hydrogen at the bottom row's left, as its card
+            // shows them, both drawn there.
+            EXPECT_EQ(atoms, "2@1,0 3@1,1 ") << "the molecule not put together";
+            EXPECT_GT(oxygenRed, 200) << "no oxygen drawn on its cell";
+            EXPECT_GT(hydrogenWhite, 200) << "no hydrogen drawn on its cell";
         } else {
             ASSERT_FALSE(markers.empty());
             EXPECT_EQ(markers, std::vector<std::string>(markers.size(), "holds"));
@@ -2986,5 +3017,316 @@ TEST_F(SampleContent, TheMoleculeAndTheRingsStartMoreThanTwoMovesFromTheirEnd)
             EXPECT_EQ(pushes, 5);
         else
             EXPECT_FALSE(ringsNear) << "the rings' start is within two clicks of holding every marker";
+    }
+}
+
+namespace {
+
+// The twins' close-up on show in its slot, its white swatch at its corner.
+bool TwinsShown(game::PuzzleLogicalSequence& sequence)
+{
+    return std::string(sequence.GetCurrentZoomin().c_str()) == "ag_similar_zoomin" &&
+           SwatchName(PixelNow(270, 142)) == "white" && GameZoomin() &&
+           GameZoomin()->GetVisibleStatus() == game::ElementVisibility::kShown;
+}
+
+// The pixels of the box round the pointer at the point that show the
+// tweezers' steel or the arrow's cream.
+struct PointerPixels
+{
+    int steel = 0, cream = 0;
+};
+PointerPixels PointerPixelsAt(int x, int y)
+{
+    PointerPixels seen;
+    const int left = x - 8, top = y - 8, size = 48;
+    const std::vector<uint8_t> box = PixelsNow(left, top, size, size);
+    for (size_t i = 0; i + 3 < box.size(); i += 4) {
+        const Pixel p{box[i], box[i + 1], box[i + 2]};
+        const auto near = [&p](int r, int g, int b) {
+            return std::abs(p.r - r) <= 14 && std::abs(p.g - g) <= 14 && std::abs(p.b - b) <= 14;
+        };
+        seen.steel += near(0xd8, 0xdd, 0xe2) ? 1 : 0;
+        seen.cream += near(0xfb, 0xf3, 0xdc) ? 1 : 0;
+    }
+    return seen;
+}
+
+} // namespace
+
+// Over the twins' desk, with nothing in hand, the pointer is the tweezers
+// the close-up asks for: over the mat and over either case a pair of steel
+// tweezers is drawn at the mouse, which is no arrow; holding a cup, the
+// tweezers close. Outside the close-up the arrow is back.
+TEST_F(SampleContent, TheTwinsCloseUpDrawsTheTweezersAsItsPointer)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Place
+    {
+        const char* what;
+        int x, y;
+        // The pointer's pixels there, and with the pointer gone from there.
+        PointerPixels with, without;
+        std::string pointer;
+    };
+    std::vector<Place> places = {{"the mat", 470, 420, {}, {}, ""},
+                                 {"the left case", 572, 240, {}, {}, ""},
+                                 {"the right case", 692, 340, {}, {}, ""}};
+    Place holding{"the mat, a cup held", 470, 420, {}, {}, ""};
+    Place outside{"the attic, outside the close-up", 150, 600, {}, {}, ""};
+    // Where the pointer waits while a place is read without it.
+    constexpr int kAwayX = 400, kAwayY = 480;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    AddCubeFace(play, 5, "left", TwinsShown);
+    play.Add("settled", nullptr, FramesPass(20));
+    const auto look = [&play, kAwayX, kAwayY](Place& place) {
+        play.Add(
+            std::string("the pointer over ") + place.what,
+            [&place](auto&) { Send(kEventMouseMove, 0, place.x, place.y); }, FramesPass(3));
+        play.Add(std::string("read over ") + place.what, nullptr, [&place](auto&) {
+            place.with = PointerPixelsAt(place.x, place.y);
+            place.pointer = game::Cursor::GetCursorClassName().c_str();
+            return true;
+        });
+        play.Add(
+            std::string("the pointer away from ") + place.what,
+            [kAwayX, kAwayY](auto&) { Send(kEventMouseMove, 0, kAwayX, kAwayY); }, FramesPass(3));
+        play.Add(std::string("read without it over ") + place.what, nullptr, [&place](auto&) {
+            place.without = PointerPixelsAt(place.x, place.y);
+            return true;
+        });
+    };
+    for (Place& place : places)
+        look(place);
+    // The first cup taken with the tweezers.
+    play.Add(
+        "the cup taken", [](auto&) { Click(322, 214); },
+        [](auto&) {
+            auto* twins = dynamic_cast<game::SimilaritySurface*>(GameZoomin().get());
+            return twins != nullptr && twins->GetHeld() != nullptr;
+        });
+    look(holding);
+    play.Add(
+        "the cup put back in its case", [](auto&) { Click(572, 244); },
+        [](auto&) {
+            auto* twins = dynamic_cast<game::SimilaritySurface*>(GameZoomin().get());
+            return twins != nullptr && twins->GetHeld() == nullptr;
+        });
+    look(outside);
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        EXPECT_EQ(place.pointer, "tweezer");
+        EXPECT_GE(place.with.steel - place.without.steel, 20) << "no tweezers drawn at the mouse";
+        EXPECT_LE(place.with.cream - place.without.cream, 2) << "an arrow drawn at the mouse";
+    }
+    EXPECT_EQ(holding.pointer, "tweezer_drag");
+    EXPECT_GE(holding.with.steel - holding.without.steel, 20) << "no closed tweezers drawn holding the cup";
+    EXPECT_EQ(outside.pointer, "default");
+    EXPECT_GE(outside.with.cream - outside.without.cream, 20) << "no arrow outside the close-up";
+    EXPECT_EQ(WarningsWith("CURSOR"), 0) << Log();
+}
+
+namespace {
+
+// The attic with no close-up left on show, not even fading.
+bool AtticAtRest(game::PuzzleLogicalSequence& sequence)
+{
+    const auto zoomin = GameZoomin();
+    return AtticShown(sequence) &&
+           (!zoomin || zoomin->GetVisibleStatus() == game::ElementVisibility::kHidden);
+}
+
+// A close-up's slot, where its frames are read as it comes and goes.
+constexpr int kSlotLeft = 262, kSlotTop = 134, kSlotWidth = 500, kSlotHeight = 400;
+
+// The share, in thousandths, of the slot's pixels that lie outside what
+// the settled pictures show there, any mix of them: a close-up fading in
+// or out over the attic keeps every pixel between the two, one drawn
+// larger shows its parts where neither has them.
+int StrayShare(const std::vector<uint8_t>& frame, const std::vector<std::vector<uint8_t>>& settled)
+{
+    constexpr int kTolerance = 24;
+    int stray = 0, probed = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4 * 3) {
+        ++probed;
+        for (size_t c = 0; c < 3; ++c) {
+            int low = 255, high = 0;
+            for (const std::vector<uint8_t>& picture : settled) {
+                low = std::min(low, int(picture[i + c]));
+                high = std::max(high, int(picture[i + c]));
+            }
+            if (int(frame[i + c]) < low - kTolerance || int(frame[i + c]) > high + kTolerance) {
+                ++stray;
+                break;
+            }
+        }
+    }
+    return probed > 0 ? stray * 1000 / probed : 0;
+}
+
+// The slot's pixels as a picture of their own, when the run is asked to
+// keep its frames.
+void KeepSlot(const std::vector<uint8_t>& slot, const std::string& name)
+{
+    const char* folder = std::getenv("VMR4_TEST_FRAMES");
+    if (folder == nullptr)
+        return;
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << kSlotWidth << " " << kSlotHeight << "\n255\n";
+    for (size_t i = 0; i + 3 < slot.size(); i += 4)
+        out.write(reinterpret_cast<const char*>(&slot[i]), 3);
+}
+
+} // namespace
+
+// The fifth cube's close-up and the twins' behind its left face come and
+// go at their own size: every frame of their fades, opened and closed,
+// shows in their slot only what the attic, the cube (its face lit or not)
+// and the twins show there at rest, mixed; no frame shows their contents
+// drawn larger and cut at the slot's edge.
+TEST_F(SampleContent, TheCubesAndTheTwinsCloseUpsComeAndGoAtTheirOwnSize)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<uint8_t> attic, cube, cubeLit, twins;
+    std::map<std::string, std::vector<std::vector<uint8_t>>> fades;
+    const auto slot = [] { return PixelsNow(kSlotLeft, kSlotTop, kSlotWidth, kSlotHeight); };
+    // Every frame until the screen is at rest, as the player sees it.
+    const auto fade = [&](const std::string& name, std::function<bool(game::PuzzleLogicalSequence&)> rest) {
+        return [&fades, name, rest, slot](game::PuzzleLogicalSequence& s) {
+            if (rest(s))
+                return true;
+            fades[name].push_back(slot());
+            return false;
+        };
+    };
+    const auto cubeShown = [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 5) != nullptr; };
+    const auto closeTheCloseUp = [](auto&) {
+        auto* border = dynamic_cast<game::BorderSurface*>(GameZoomin()->GetOverSurface().get());
+        const TRect close = border->GetItemManager()->GetSet("border_pr_buttonclose", false)->GetBounds();
+        ClickAndMoveAway((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+    };
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    play.Add("the attic", nullptr, AtticShown);
+    play.Add("the attic at rest", nullptr, FramesPass(30));
+    play.Add("read the attic", nullptr, [&](auto&) {
+        attic = slot();
+        return true;
+    });
+    play.Add(
+        "cube 5", [](auto&) { ClickAndMoveAway(CubeCentre(5).first, CubeCentre(5).second); },
+        fade("the cube opening", cubeShown));
+    play.Add("the cube at rest", nullptr, FramesPass(20));
+    play.Add("read the cube", nullptr, [&](auto&) {
+        cube = slot();
+        return true;
+    });
+    // The face lights under the pointer; the cube goes with it lit.
+    play.Add(
+        "the pointer over its left face",
+        [](auto&) { Send(kEventMouseMove, 0, FaceCentre("left").first, FaceCentre("left").second); },
+        FramesPass(20));
+    play.Add("read the cube, its face lit", nullptr, [&](auto&) {
+        cubeLit = slot();
+        return true;
+    });
+    play.Add(
+        "its left face", [](auto&) { ClickAndMoveAway(FaceCentre("left").first, FaceCentre("left").second); },
+        fade("the twins opening", TwinsShown));
+    play.Add("the twins at rest", nullptr, FramesPass(20));
+    play.Add("read the twins", nullptr, [&](auto&) {
+        twins = slot();
+        return true;
+    });
+    play.Add("the twins' Close", closeTheCloseUp, fade("the twins closing", AtticAtRest));
+    play.Add("at rest again", nullptr, FramesPass(20));
+    play.Add(
+        "cube 5 again", [](auto&) { ClickAndMoveAway(CubeCentre(5).first, CubeCentre(5).second); },
+        [](game::PuzzleLogicalSequence& s) { return ShownCube(s, 5) != nullptr; });
+    play.Add("the cube at rest again", nullptr, FramesPass(20));
+    play.Add("the cube's Close", closeTheCloseUp, fade("the cube closing", AtticAtRest));
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ho_attic"), Log());
+    ASSERT_FALSE(attic.empty() || cube.empty() || cubeLit.empty() || twins.empty());
+    for (const char* name :
+         {"the cube opening", "the twins opening", "the twins closing", "the cube closing"}) {
+        SCOPED_TRACE(name);
+        const auto& frames = fades[name];
+        EXPECT_GE(frames.size(), 5u) << "the fade not seen";
+        std::vector<int> shares;
+        int worst = 0;
+        for (const auto& frame : frames) {
+            const int share = StrayShare(frame, {attic, cube, cubeLit, twins});
+            shares.push_back(share);
+            if (share > worst)
+                KeepSlot(frame, name);
+            worst = std::max(worst, share);
+        }
+        // The attic's sparkles drift behind the slot: a few pixels stray.
+        EXPECT_LT(worst, 40) << "a frame shows the close-up's contents out of place (thousandths per frame: "
+                             << ::testing::PrintToString(shares) << ")";
+    }
+}
+
+// The symbol cards' deck lies on the cloth as a row of whole cards, side by
+// side: every card shows its symbols in its middle before it is picked, and
+// under each card the cloth shows, not the table's frame or its planks.
+TEST_F(SampleContent, TheSymbolCardsDeckShowsEveryCardWholeOnTheCloth)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    struct Card
+    {
+        QL50::TRect rect;
+        int symbolPixels = 0, clothBelow = 0;
+    };
+    std::vector<Card> deck;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_cards", "pink");
+    play.Add("the deck", nullptr, [&](auto&) {
+        auto* cards = ShownMain<game::SymbolCardsSurface>();
+        if (cards == nullptr)
+            return false;
+        KeepScreen("cards_deck");
+        const Frame frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight));
+        for (int card : cards->GetTable().GetDeck()) {
+            Card seen;
+            seen.rect = cards->GetCardVisuals(card).background->GetItem(0)->GetImage()->GetScreenRect();
+            const QL50::TRect& r = seen.rect;
+            const int middle = (r.left + r.right) / 2;
+            for (int y = std::max(0, int(r.top)); y < std::min(kScreenHeight, int(r.bottom)); ++y)
+                for (int x = middle - 10; x < middle + 10; ++x) {
+                    const Pixel p = frame.At(x, y);
+                    seen.symbolPixels += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 80 ? 1 : 0;
+                }
+            const int below = r.bottom + 3;
+            for (int x = r.left; x < r.right && below < kScreenHeight; ++x) {
+                const Pixel p = frame.At(x, below);
+                seen.clothBelow +=
+                    std::abs(p.r - 0x1e) <= 12 && std::abs(p.g - 0x3a) <= 12 && std::abs(p.b - 0x34) <= 12
+                        ? 1
+                        : 0;
+            }
+            deck.push_back(seen);
+        }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=mg_cards"), Log());
+    ASSERT_EQ(deck.size(), 12u);
+    for (size_t k = 0; k < deck.size(); ++k) {
+        SCOPED_TRACE("deck card " + std::to_string(k));
+        const QL50::TRect& r = deck[k].rect;
+        if (k + 1 < deck.size()) {
+            EXPECT_LE(r.right, deck[k + 1].rect.left) << "covered by the next card";
+        }
+        EXPECT_GE(deck[k].symbolPixels, 15) << "no symbol seen in the card's middle";
+        EXPECT_EQ(deck[k].clothBelow, r.right - r.left) << "the card not whole on the cloth";
     }
 }

@@ -122,30 +122,6 @@ std::string GuideCounter()
     return text != nullptr ? text->GetText().c_str() : "";
 }
 
-// Sets environment variables for the rest of the case and puts them back.
-class EnvironmentScope
-{
-public:
-    void Set(const char* name, const std::string& value)
-    {
-        const char* old = std::getenv(name);
-        m_saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentScope()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
 // The screensaver's player on the test's X server: once a window of the
 // screensaver is mapped, a key every second until the game goes on.
 class KeyPresser

@@ -650,7 +650,7 @@ TEST_F(SampleContent, AMisclickSoundsAndTheTitleScreensCornerButtonsAreLabelledA
     std::vector<std::string> opened;
     game::MainMenuSurface::SetUrlOpener([&opened](const QL50::str& url) {
         opened.push_back(url.c_str());
-        return true;
+        return [] { return TLinkOutcome::kOpened; };
     });
     struct Seen
     {

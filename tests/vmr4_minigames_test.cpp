@@ -84,6 +84,82 @@ TEST_F(SampleContent, TheStudysJigsawGateOpensTheJigsawWhoseSkipAndClickLeadBack
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 
+// The jigsaw's piece is dealt whole on the cloth wherever it falls: deal
+// after deal, the cloth (or its tray) shows all round it, and it lies clear of the
+// caption and the hint under it and of the HUD's buttons, counters and
+// place name above.
+TEST_F(SampleContent, TheJigsawsPieceIsDealtWholeOnTheClothClearOfTheTextsAndTheHud)
+{
+    constexpr int kDeals = 40;
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    std::vector<std::string> faults;
+    int dealsSeen = 0;
+    const auto jigsaw = [] { return dynamic_cast<game::PuzzleSurface*>(game::GetMainSurface().get()); };
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    play.Add("the jigsaw", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        return ShownArea(s) == "mg_jigsaw" && PaletteName(PixelNow(8, 8)) == "teal" && jigsaw() != nullptr &&
+               CurrentHud() != nullptr;
+    });
+    play.Add("faded in", nullptr, FramesPass(60));
+    for (int deal = 0; deal < kDeals; ++deal) {
+        play.Add(
+            "deal " + std::to_string(deal),
+            [deal, jigsaw](auto&) {
+                if (deal > 0)
+                    jigsaw()->Restart();
+            },
+            FramesPass(2));
+        play.Add("where deal " + std::to_string(deal) + " lies", nullptr, [&, deal](auto&) {
+            game::PuzzleSurface* puzzle = jigsaw();
+            const QL50::TRect part =
+                game::GetFirstPictureOfSet(*puzzle->GetItemManager(), "mg_jigsaw_pr_part1").GetScreenRect();
+            const std::string where = "deal " + std::to_string(deal) + " at " + std::to_string(part.left) +
+                                      "," + std::to_string(part.top) + ": ";
+            // The cloth's green, three pixels out from the piece all round,
+            // or the tray the piece may be dealt beside, sunk in the cloth.
+            const QL50::TRect slot =
+                game::GetFirstPictureOfSet(*puzzle->GetItemManager(), "mg_jigsaw_rg_slot1").GetScreenRect();
+            const QL50::TRect tray(slot.left - 14, slot.top - 14, slot.right + 14, slot.bottom + 14);
+            int offCloth = 0;
+            const Frame frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight));
+            const auto cloth = [&frame, &tray](int x, int y) {
+                if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight)
+                    return false;
+                if (x >= tray.left && x < tray.right && y >= tray.top && y < tray.bottom)
+                    return true;
+                const Pixel p = frame.At(x, y);
+                return p.g > p.r + 15 && p.g > p.b + 10;
+            };
+            for (int x = part.left - 3; x < part.right + 3; ++x)
+                offCloth += (cloth(x, part.top - 3) ? 0 : 1) + (cloth(x, part.bottom + 2) ? 0 : 1);
+            for (int y = part.top - 3; y < part.bottom + 3; ++y)
+                offCloth += (cloth(part.left - 3, y) ? 0 : 1) + (cloth(part.right + 2, y) ? 0 : 1);
+            if (offCloth > 0)
+                faults.push_back(where + std::to_string(offCloth) + " pixels round it not the cloth");
+            const auto meets = [&part](const QL50::TRect& r) {
+                return part.left < r.right && r.left < part.right && part.top < r.bottom &&
+                       r.top < part.bottom;
+            };
+            for (const char* text : {"txtLetter", "txtTurnHint"})
+                if (meets(game::GetFirstItemOfSet(*puzzle->GetItemManager(), text)->GetTextRect()))
+                    faults.push_back(where + "over " + text);
+            for (const char* set : {"hud_pr_reset", "hud_pr_skip", "hud_pr_back", "hud_rg_txtscorevalue",
+                                    "hud_rg_txttimevalue", "hud_rg_txtstatusmessage", "hud_pr_charactersbg"})
+                if (meets(game::GetFirstPictureOfSet(*CurrentHud()->GetItemManager(), set).GetScreenRect()))
+                    faults.push_back(where + "over the HUD's " + set);
+            ++dealsSeen;
+            return true;
+        });
+    }
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000, "--start-surface=mg_jigsaw")) << StuckAt(play);
+    EXPECT_EQ(dealsSeen, kDeals);
+    EXPECT_EQ(faults, std::vector<std::string>());
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
 // Spot the difference opened on its own: its counter, its markers, its pay
 // and the completion message queued on its motions.
 TEST_F(SampleContent, SpotTheDifferenceCountsItsFindsShowsTheirMarkersAndPaysOnce)
@@ -617,11 +693,11 @@ TEST_F(SampleContent, ThePipesAndTheSlidingBlocksArePlayedFromTheStudyAndLeadBac
 
 namespace {
 
-// The points of the jigsaw's hint line (262, 556, 500 x 26) drawn in its
+// The points of the jigsaw's hint line (262, 576, 500 x 22) drawn in its
 // pale ink.
 int HintInkPoints()
 {
-    const std::vector<uint8_t> line = PixelsNow(262, 556, 500, 26);
+    const std::vector<uint8_t> line = PixelsNow(262, 576, 500, 22);
     int ink = 0;
     for (size_t at = 0; at < line.size(); at += 4)
         ink += line[at] > 170 && line[at + 1] > 150 && line[at + 2] > 100 ? 1 : 0;

@@ -658,7 +658,7 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
         seen.modelX = part.GetDisplayPosition().x;
         seen.modelY = part.GetDisplayPosition().y;
         // The roof shown, whichever way the part lies.
-        return seen.part.redCount >= 12 * 12;
+        return seen.part.redCount >= 6 * 6;
     });
     for (int turn = 1; turn <= 3; ++turn) {
         play.Add(
@@ -694,7 +694,7 @@ void AddRunTwo(PlayThrough& play, RunTwo& seen, const std::string& userData, con
             game::PuzzleSurface* jigsaw = ShownJigsaw(s);
             if (jigsaw == nullptr || jigsaw->GetPhase() != game::PuzzleSurface::kSolved)
                 return false;
-            seen.finished = PixelNow(470, 370);
+            seen.finished = PixelNow(490, 345);
             seen.cursor = game::Cursor::GetSecondaryName().c_str();
             return true;
         });

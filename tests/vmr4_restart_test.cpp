@@ -68,7 +68,7 @@ void AddTheFirstVisit(PlayThrough& play, StoryPlay& seen, const std::string& pas
         *part = FindThePart(Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight)));
         *turns = int(jigsaw->GetModel().GetParts()[0].quarterTurns % 4);
         seen.statusWhilePlaying = CurrentHud()->GetSetText("hud_txt_status_message").c_str();
-        return part->redCount >= 12 * 12;
+        return part->redCount >= 6 * 6;
     });
     for (int turn = 1; turn <= 3; ++turn)
         play.Add(

@@ -2,7 +2,11 @@
 // smaller buttons and the high scores.
 #include "tests/sample_content_fixture.h"
 
+#include "game/dialogs/info_content.h"
+
 #include "core/renderer/png_file.h"
+
+#include <sys/stat.h>
 
 // The first run at the title screen: no player yet, Play asks for a name and
 // starts the story with it; the pause menu's Main menu leads back, Exit asks
@@ -255,7 +259,7 @@ TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpen
     std::vector<std::string> opened;
     game::MainMenuSurface::SetUrlOpener([&](const QL50::str& url) {
         opened.emplace_back(url.c_str());
-        return true;
+        return [] { return TLinkOutcome::kOpened; };
     });
     struct Seen
     {
@@ -312,6 +316,100 @@ TEST_F(SampleContent, OnePlayerMadeAfterTwoPlaysStartsTheStoryOnceAndTheLogoOpen
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/", "http://example.org/a"}));
     EXPECT_EQ(WarningsWith("publisher address"), 1);
     EXPECT_EQ(WarningsWith("not a web address"), 1);
+}
+
+// The title screen's Website where no browser opens the address, the
+// desktop's opener failing or missing: a box says so and shows the
+// address, and the log tells it. Where the opener opens it, nothing more
+// shows and nothing is logged.
+TEST_F(SampleContent, TheWebsiteThatNoBrowserOpensIsShownInABox)
+{
+    struct Case
+    {
+        const char* what;
+        // The desktop's opener, a script; none on the path without one.
+        const char* opener;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no browser answers the opener", "#!/bin/sh\ntouch \"$0.ran\"\nexit 3\n", true},
+        {"no opener at all", nullptr, true},
+        {"a browser opens it", "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != &cases[0])
+            StartAnotherRun();
+        const std::string bin = m_root + "/bin";
+        std::filesystem::remove_all(bin);
+        std::filesystem::create_directories(bin);
+        const std::string opener = bin + "/xdg-open";
+        EnvironmentScope environment;
+        const char* path = std::getenv("PATH");
+        environment.Set("PATH", c.opener != nullptr ? bin + ":" + (path != nullptr ? path : "") : bin);
+        if (c.opener != nullptr) {
+            std::ofstream(opener) << c.opener;
+            chmod(opener.c_str(), 0755);
+        }
+        RegisterRealHud();
+        SetSetting("sample", "title");
+        struct Seen
+        {
+            std::vector<uint8_t> before, after;
+            std::string caption, text;
+            bool dialogue = false;
+        } seen;
+        constexpr int kLeft = 262, kTop = 284, kWidth = 500, kHeight = 200;
+        PlayThrough play;
+        play.EndWhenDone();
+        play.LimitEach(1500);
+        play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+            if (!TitleScreenShown(s))
+                return false;
+            seen.before = PixelsNow(kLeft, kTop, kWidth, kHeight);
+            return true;
+        });
+        play.Add(
+            "Website", [](auto&) { ClickAndMoveAway(924, 714); },
+            [&](auto&) {
+                if (c.told)
+                    return GameDialogueShown();
+                return std::filesystem::exists(opener + ".ran") && !TitleScreen()->IsOpeningLink();
+            });
+        play.Add("the box faded in, if any", nullptr, FramesPass(40));
+        play.Add("what shows", nullptr, [&](auto&) {
+            KeepScreen("website_not_opened");
+            seen.after = PixelsNow(kLeft, kTop, kWidth, kHeight);
+            seen.dialogue = GameDialogueShown();
+            if (const auto box = seen.dialogue ? std::dynamic_pointer_cast<game::InfoContent>(
+                                                     GameDialogue()->GetCurrentContent())
+                                               : nullptr) {
+                seen.caption =
+                    game::GetFirstItemOfSet(box->GetItemManager(), "txtCaption")->GetText().c_str();
+                seen.text = game::GetFirstItemOfSet(box->GetItemManager(), "txtContent")->GetText().c_str();
+            }
+            return true;
+        });
+        ASSERT_TRUE(PlayedToTheEnd(play, 3000)) << StuckAt(play);
+        // The box lies over the middle of the menu: most of it changes.
+        size_t changed = 0;
+        for (size_t i = 0; i + 3 < seen.after.size(); i += 4) {
+            int d = 0;
+            for (size_t k = 0; k < 3; ++k)
+                d += std::abs(int(seen.after[i + k]) - int(seen.before[i + k]));
+            changed += d > 40 ? 1 : 0;
+        }
+        const size_t pixels = size_t(kWidth) * size_t(kHeight);
+        EXPECT_EQ(seen.dialogue, c.told);
+        EXPECT_EQ(WarningsWith("could not be opened"), c.told ? 1 : 0) << Log();
+        if (c.told) {
+            EXPECT_GT(changed, pixels / 2) << "no box drawn over the menu";
+            EXPECT_EQ(seen.caption, "Website");
+            EXPECT_NE(seen.text.find("https://example.org/"), std::string::npos) << seen.text;
+        } else {
+            EXPECT_LT(changed, pixels / 50) << "something drawn over the menu";
+        }
+    }
 }
 
 // The program itself starts at the title screen and runs its frames cleanly.

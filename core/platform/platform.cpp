@@ -5,11 +5,11 @@
 #include "core/platform/engine_settings_init.h"
 #include "core/platform/file_index.h"
 #include "core/platform/hardware_profile.h"
+#include "core/platform/link_opening.h"
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
 
-#include "host/os/open_url.h"
 #include "host/os/time.h"
 #include "host/window/video.h"
 
@@ -168,15 +168,7 @@ void TPlatform::SetHostPause(bool paused)
 
 bool TPlatform::OpenURL(const str& url)
 {
-    if (!IsWebLink(url)) {
-        LogLine(StrPrintf("OpenURL refused a link that is not http or https: %s", url.c_str()));
-        return false;
-    }
-    if (!host::os::OpenWithDesktop(url.c_str())) {
-        LogLine(StrPrintf("OpenURL could not start the browser for %s", url.c_str()));
-        return false;
-    }
-    return true;
+    return OpenURLWatched(url)() != TLinkOutcome::kFailed;
 }
 
 bool TPlatform::SetClipboardText(const str& text)

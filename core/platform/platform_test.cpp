@@ -1,5 +1,7 @@
 #include "core/platform/platform.h"
 
+#include "core/platform/link_opening.h"
+
 #include <gtest/gtest.h>
 
 using namespace QL50;
@@ -25,9 +27,11 @@ TEST(OpenUrl, OnlyWebLinksAreHandedToTheDesktop)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsWebLink(c.url), c.web) << c.url;
-    // Refused links never reach a process.
+    // Refused links never reach a process, and a watched one has failed
+    // from the start.
     EXPECT_FALSE(TPlatform::OpenURL("file:///etc/passwd"));
     EXPECT_FALSE(TPlatform::OpenURL("--version"));
+    EXPECT_EQ(OpenURLWatched("javascript:alert(1)")(), TLinkOutcome::kFailed);
 }
 
 TEST(PlatformGuid, GuidsAreRandomVersionFourIdentifiers)

@@ -1,6 +1,8 @@
 #include "game/dialogs/main_menu_surface.h"
 
+#include "game/dialogs/dialogue_content.h"
 #include "game/dialogs/game_window.h"
+#include "game/dialogs/info_content.h"
 #include "game/dialogs/premium_content.h"
 #include "game/dialogs/question_contents.h"
 #include "game/dialogs/score_table.h"
@@ -74,9 +76,9 @@ MainMenuSurface::UrlOpener& UrlOpenerSlot()
     return opener;
 }
 
-bool OpenUrl(const str& url)
+TLinkWatch OpenUrl(const str& url)
 {
-    return UrlOpenerSlot() ? UrlOpenerSlot()(url) : TPlatform::OpenURL(url);
+    return UrlOpenerSlot() ? UrlOpenerSlot()(url) : OpenURLWatched(url);
 }
 
 void DisplayDialog(const char* script, const char* name)
@@ -344,7 +346,37 @@ void MainMenuSurface::OnLogoClicked(const std::shared_ptr<ItemButton>&)
                                          : Format("Not opening '%s': not a web address", url));
         return;
     }
-    OpenUrl(url);
+    m_link = url;
+    m_linkWatch = OpenUrl(url);
+    WatchLink();
+}
+
+void MainMenuSurface::Update()
+{
+    ButtonSurfaceTemplate<ParalaxSurface>::Update();
+    WatchLink();
+}
+
+void MainMenuSurface::WatchLink()
+{
+    if (!m_linkWatch)
+        return;
+    const TLinkOutcome outcome = m_linkWatch();
+    if (outcome == TLinkOutcome::kPending)
+        return;
+    m_linkWatch = nullptr;
+    if (outcome == TLinkOutcome::kOpened)
+        return;
+    // Without a browser the button would do nothing at all: the player is
+    // told, and given the address to take elsewhere.
+    LogWarning("MENU", Format("The publisher address %s could not be opened", m_link));
+    if (GameWindow::GetInstance() == nullptr)
+        return;
+    const std::shared_ptr<InfoContent> box =
+        CreateMessageBox(GetLocalizedText("menu@website@caption"), str(), str(), str());
+    box->SetText(GetLocalizedText("menu@website@not_opened", box->OnOneRow(m_link)));
+    box->AdjustLayout();
+    ShowDialogueContent(*box, GetCurrentWindow().GetSurfaceContainer());
 }
 
 void MainMenuSurface::SetUrlOpener(UrlOpener opener)

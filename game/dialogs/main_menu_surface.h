@@ -4,6 +4,7 @@
 #include "game/surfaces/paralax_surface.h"
 #include "game/surfaces/surface_kinds.h"
 
+#include "core/platform/link_opening.h"
 #include "core/platform/str.h"
 
 #include <functional>
@@ -31,7 +32,7 @@ class MainMenuSurface : public ButtonSurfaceTemplate<ParalaxSurface>
 {
 public:
     static constexpr int kKind = SurfaceKind::kMainMenu;
-    using UrlOpener = std::function<bool(const QL50::str&)>;
+    using UrlOpener = std::function<QL50::TLinkWatch(const QL50::str&)>;
 
     explicit MainMenuSurface(const QL50::str& root);
     ~MainMenuSurface() override;
@@ -42,6 +43,8 @@ public:
     // Hides the HUD; fatal "Can not locate surface by type" without one.
     void OnActivating() override;
     void OnVisibleStatusChanged(ElementVisibility::Visibility status) override;
+    // Follows the publisher's address handed to the desktop.
+    void Update() override;
 
     void OnPlayClicked(const std::shared_ptr<ItemButton>& button);
     void OnOptionsClicked(const std::shared_ptr<ItemButton>& button);
@@ -60,6 +63,8 @@ public:
     // What opens the publisher's address; tests put their own in place
     // (null: the platform's).
     static void SetUrlOpener(UrlOpener opener);
+    // Whether the last address handed to the desktop is still on its way.
+    bool IsOpeningLink() const { return static_cast<bool>(m_linkWatch); }
 
 private:
     void UpdateProfileText();
@@ -74,6 +79,13 @@ private:
     // What the profile manager has to tell about the player list, in the
     // notice dialog, once.
     void ShowStartNotice();
+    // Once the desktop has failed to open the address, the player is told,
+    // and shown it to type into a browser.
+    void WatchLink();
+
+    // The address handed to the desktop while its opener runs.
+    QL50::TLinkWatch m_linkWatch;
+    QL50::str m_link;
 
     bool m_subscribedToSwitches = false;
     bool m_waitingForProfile = false;

@@ -200,8 +200,7 @@ TEST(AtomixBoardTest, AssemblingTheGoalPutsItsAtomsWhereThePatternFitsNearest)
         EXPECT_EQ(atoms.GetBoard(), c.after);
         EXPECT_EQ(atoms.MatchesGoal(), c.assembled);
         EXPECT_EQ(atoms.IsSolved(), c.assembled);
-        if (c.assembled)
-            EXPECT_FALSE(atoms.GetSelected().IsSet());
+        EXPECT_EQ(atoms.GetSelected().IsSet(), !c.assembled) << "the selection kept";
     }
 }
 

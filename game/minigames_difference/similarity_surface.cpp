@@ -46,6 +46,14 @@ Image* PictureOf(const VisualItemSet* set)
     return item != nullptr ? item->GetImage() : nullptr;
 }
 
+// The tweezers, or the arrow where the content has no tweezers: a pointer
+// the cursor does not know would leave none drawn over the desk.
+void ShowTweezers(const char* name)
+{
+    if (!Cursor::SetCursorClass(name))
+        Cursor::SetCursorClass(kDefaultCursor);
+}
+
 TRect RectOf(const VisualItemSet* set)
 {
     const Image* picture = PictureOf(set);
@@ -115,7 +123,7 @@ void SimilaritySurface::LoadConfig()
 void SimilaritySurface::Activate()
 {
     ZoominSurface::Activate();
-    Cursor::SetCursorClass(kTweezer);
+    ShowTweezers(kTweezer);
 }
 
 void SimilaritySurface::Deactivate()
@@ -155,7 +163,7 @@ void SimilaritySurface::OnPressed(VisualItemSet* set)
         return;
     const str name = set->GetName();
     if (m_held == nullptr && ContainsIgnoringCase(name, m_itemTag)) {
-        Cursor::SetCursorClass(kTweezerDrag);
+        ShowTweezers(kTweezerDrag);
         const Image* picture = PictureOf(set);
         const TVec2 at = picture != nullptr ? picture->GetPosition() + picture->GetOffset() : m_cursorPos;
         if (m_pressPoint)
@@ -191,7 +199,7 @@ void SimilaritySurface::OnPressed(VisualItemSet* set)
     m_cursorPos = centre;
     VisualItemSet* occupant = *slot;
     TakeInTweezers(occupant, centre);
-    Cursor::SetCursorClass(occupant != nullptr ? kTweezerDrag : kTweezer);
+    ShowTweezers(occupant != nullptr ? kTweezerDrag : kTweezer);
     *slot = previous;
     CheckCompletion();
 }
@@ -199,7 +207,7 @@ void SimilaritySurface::OnPressed(VisualItemSet* set)
 void SimilaritySurface::OnAreaEnter(VisualItemSet* set)
 {
     if (set == m_area)
-        Cursor::SetCursorClass(m_held != nullptr ? kTweezerDrag : kTweezer);
+        ShowTweezers(m_held != nullptr ? kTweezerDrag : kTweezer);
 }
 
 void SimilaritySurface::OnAreaLeave(VisualItemSet* set)

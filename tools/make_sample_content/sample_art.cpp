@@ -169,9 +169,9 @@ const std::vector<Piece>& Pieces()
             {"journal_study.svg", "gui/journal_images/images/journal_images_pr_study.png", 160, 120},
             // The mini-games: the jigsaw's table and finished picture, the code
             // lock's door, keys and lamps.
-            {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 796},
+            {"jigsaw.svg", "minigames/jigsaw/images/jigsaw.png", 1024, 732},
             // Its one part: the finished picture, cut out.
-            {"jigsaw.svg", "minigames/jigsaw/images/part.png", 128, 128, 0, 668},
+            {"jigsaw.svg", "minigames/jigsaw/images/part.png", 64, 64, 0, 668},
             {"codelock.svg", "minigames/codelock/images/codelock.png", 512, 496},
             // Spot the difference: the picture both sides show and what differs.
             {"spotdiff.svg", "minigames/spotdiff/images/spotdiff.png", 1024, 668},
@@ -199,6 +199,7 @@ const std::vector<Piece>& Pieces()
             // The game's pointer.
             {"cursor.svg", "gui/cursor/images/arrow.png", 32, 32},
             {"cursor_marks.svg", "gui/cursor/images/pointer_marks.png", 120, 24},
+            {"cursor_tweezers.svg", "gui/cursor/images/tweezers.png", 64, 32},
             // The guides' balloons: their edges, middle, tail and close button.
             {"balloon.svg", "gui/balloons/images/balloon.png", 280, 32},
             // The inventory's icons: the mended key, the name card.

@@ -6,5 +6,7 @@ return { configuration_table = SampleAttic.EveryVisit({
   fillings = { "full", "striped", "open" },
   symbols = { "oval", "wave", "diamond" },
   deal_cards = {},
+  -- The deck's cards side by side, each whole: a card is 60 wide.
+  space_between_cards = 64,
   visit2 = { locked_cards = {}, lua_on_end = SampleAttic.End("mg_cards") },
 }) }

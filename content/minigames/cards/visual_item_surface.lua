@@ -12,8 +12,10 @@ local fillings = { "full", "striped", "open" }
 local symbols = { "oval", "wave", "diamond" }
 local items = { K.Sprite(P .. "_ef_bg", "table.png", 0, 0, 0, 0, 1024, 668) }
 local function add(item) items[#items + 1] = item end
-local ring = { { 350, 150 }, { 450, 150 }, { 550, 150 }, { 650, 150 }, { 750, 250 }, { 750, 350 },
-               { 650, 450 }, { 550, 450 }, { 450, 450 }, { 350, 450 }, { 250, 350 }, { 250, 250 } }
+-- The ring keeps to the cloth's upper part, so that the deck's row fits
+-- whole below it.
+local ring = { { 350, 140 }, { 450, 140 }, { 550, 140 }, { 650, 140 }, { 750, 235 }, { 750, 325 },
+               { 650, 420 }, { 550, 420 }, { 450, 420 }, { 350, 420 }, { 250, 325 }, { 250, 235 } }
 -- The game keeps the slots' sets disabled, for their places only: the beds
 -- the player sees are pictures of their own, under the cards.
 for i, c in ipairs(ring) do add(K.Sprite(P .. "_ef_bed" .. i, S, 64, 0, c[1] - 32, c[2] - 42, 64, 84)) end
@@ -32,10 +34,12 @@ end
 add(K.Sprite(P .. "_ef_locked", S, 132, 0, 0, 0, 64, 84))
 add(K.Sprite(P .. "_ef_goldslot", S, 200, 0, 0, 0, 64, 84))
 add(K.Sprite(P .. "_ef_greenslot", S, 268, 0, 0, 0, 64, 84))
--- The deck's row lies between the ring and the HUD's status line, clear of
--- the HUD's band: its first card centred on (300, 560).
-add(K.Region(P .. "_rg_deckposition", 290, 550, 20, 20))
-add(K.Region(P .. "_rg_deckregion", 250, 516, 600, 88))
+-- The deck's row lies on the cloth between the ring and the cloth's edge,
+-- clear of the HUD's status line and band: twelve cards side by side, 64
+-- apart (symbol_cards_surface.lua), so that each shows whole before it is
+-- picked; its first card centred on (160, 520).
+add(K.Region(P .. "_rg_deckposition", 150, 510, 20, 20))
+add(K.Region(P .. "_rg_deckregion", 124, 474, 776, 92))
 add(K.Sprite(P .. "_pr_openbox", S, 0, 154, 412, 200, 200, 150))
 add(K.Sprite(P .. "_pr_tablet", S, 204, 154, 462, 230, 100, 60))
 add(K.Region(P .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4))
