@@ -2927,6 +2927,59 @@ TEST_F(SampleContent, TheGuidesFirstPageShowsTheGridPuzzleWithItsDifferencesRing
     EXPECT_EQ(redOnTheFrames, 0) << "pixels of a ring over the frames";
 }
 
+// The strategy guide's second page shows the jewel board as the board
+// draws it: its stone tiles and jewels on the left, and on the right the
+// gold tiles the swap's line leaves (tools/sample_art/guide_page2.svg: the
+// board's 332,168 at 96,160 and at 598,160, at eleven twelfths).
+TEST_F(SampleContent, TheGuidesSecondPageShowsTheJewelBoardWithItsOwnTilesAndJewels)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    const auto onPage = [](int left, int boardX, int boardY) {
+        return std::pair<int, int>(left + (boardX - 332) * 11 / 12, 160 + (boardY - 168) * 11 / 12);
+    };
+    struct Probe
+    {
+        const char* name;
+        std::pair<int, int> at;
+        int r, g, b;
+    };
+    // A corner of the second row's second cell's face, beside its jewel,
+    // and the table of that cell's red jewel before the swap.
+    const Probe probes[] = {{"a stone tile", onPage(96, 444, 262), 0x80, 0x80, 0x80},
+                            {"a red jewel", onPage(96, 460, 278), 0xdc, 0x28, 0x28},
+                            {"a gold tile", onPage(598, 444, 262), 0xf0, 0xd2, 0x28}};
+    std::vector<std::string> seen;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    play.Add("the guide", nullptr, [](auto&) { return SwatchName(PixelNow(1015, 5)) == "yellow"; });
+    play.Add("faded in", nullptr, FramesPass(60));
+    play.Add(
+        "Next", [](auto&) { ClickAndMoveAway(954, 725); },
+        [](auto&) {
+            auto guide = std::dynamic_pointer_cast<game::VisualItemSurface>(game::GetMainSurface());
+            const game::VisualItem* counter =
+                guide ? game::GetFirstItemOfSet(*guide->GetItemManager(), "txtCounter") : nullptr;
+            return counter != nullptr && std::string(counter->GetText().c_str()) == "Page 2 of 2";
+        });
+    play.Add("its page drawn", nullptr, FramesPass(30));
+    play.Add("its second page", nullptr, [&](auto&) {
+        KeepScreen("strategy_guide_second_page");
+        for (const Probe& probe : probes) {
+            const Pixel p = PixelNow(probe.at.first, probe.at.second);
+            const bool near = std::abs(p.r - probe.r) <= 12 && std::abs(p.g - probe.g) <= 12 &&
+                              std::abs(p.b - probe.b) <= 12;
+            seen.push_back(near ? probe.name
+                                : std::string(probe.name) + " is (" + std::to_string(p.r) + ", " +
+                                      std::to_string(p.g) + ", " + std::to_string(p.b) + ")");
+        }
+        return true;
+    });
+    CheckTheRun(PlayedToTheEnd(play, 3000, "--start-surface=ui_strategy_guide"), Log());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a stone tile", "a red jewel", "a gold tile"}));
+}
+
 namespace {
 
 // The fewest pushes, as a player makes them (an atom selected, pushed one
