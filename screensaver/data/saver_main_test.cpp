@@ -690,6 +690,20 @@ TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
     EXPECT_NE(out.find("through the link " + link), std::string::npos) << out;
     EXPECT_TRUE(m_started.empty());
 
+    // Where the data folder's own path is no plain word, no link serves: the
+    // line quotes the path, which XScreenSaver runs in "one screen saver"
+    // mode only, and says so.
+    m_variables["XDG_DATA_HOME"] = m_folder.Path() + "/my data";
+    EXPECT_EQ(Main({"-setasdefault"}), 0) << m_err.str();
+    const std::string quoted = m_out.str();
+    const std::size_t lineStart = quoted.rfind('\n', quoted.size() - 2) + 1;
+    EXPECT_EQ(ReadProgramLine(quoted.substr(lineStart, quoted.size() - 1 - lineStart)).argv,
+              (std::vector<std::string>{odd, "--root"}))
+        << quoted;
+    EXPECT_NE(quoted.find("only in its \"one screen saver\" mode"), std::string::npos) << quoted;
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/my data"));
+    m_variables.erase("XDG_DATA_HOME");
+
     // A path XScreenSaver cannot be given is refused whole: no line to
     // paste, nothing recorded.
     const std::string split = m_folder.Path() + "/two\nlines.scr";
