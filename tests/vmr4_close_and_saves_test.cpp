@@ -619,6 +619,11 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
         if (mount("tmpfs", UserData().c_str(), "tmpfs", 0, "size=256k") == 0) {
             mounted = true;
             std::filesystem::copy(saved, UserData(), std::filesystem::copy_options::recursive);
+            // A save's good copy that cannot be written is removed, which
+            // gives its room back: without them the disk takes nothing.
+            for (const auto& entry : std::filesystem::directory_iterator(UserData()))
+                if (entry.path().extension() == ".good" && entry.path().filename() != "prefsdb.dat.good")
+                    std::filesystem::remove(entry.path());
             std::ofstream filler(UserData() + "filler", std::ios::binary);
             const std::string block(4096, 'x');
             while (filler.write(block.data(), std::streamsize(block.size())))

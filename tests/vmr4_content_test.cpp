@@ -662,6 +662,8 @@ TEST_F(SampleContent, ParkedMotionChainsLoadWithThePlayerAndADamagedFileIsOnlyAW
     std::string damaged = pipes;
     damaged[4 + 10 + 4] = 6;
     std::ofstream(data + file, std::ios::binary) << damaged;
+    // Put there by hand: no good copy of the save before stands beside it.
+    std::filesystem::remove(data + file + ".good");
     EngineServices() = TEngineServices();
     ClearSettings();
     g_run = TestRun();

@@ -307,6 +307,8 @@ TEST_F(SampleContent, TheShowcasePlaysEveryKindOfAnimationFrameByFrameAndASavedS
     const std::string file = UserData() + id + "_3.dat";
     const std::string saved = StoppedStateFile("ShowcaseBob", 0.5f);
     std::ofstream(file, std::ios::binary) << saved;
+    // Put there by hand: no good copy of the save before stands beside it.
+    std::filesystem::remove(file + ".good");
     EngineServices() = TEngineServices();
     ClearSettings();
     g_run = TestRun();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 
 #include <sys/mount.h>
 #include <sys/types.h>
@@ -370,15 +371,17 @@ struct NewPlayerSeen
     std::string names = "<not seen>";
     int current = -2;
     bool stillOpen = false;
-    std::string messagePlace = "<not seen>"; // where the why stands on the dialog's panel
+    std::string messagePlace = "<not seen>";   // where the why stands on the dialog's panel
+    std::string namesAfterRoom = "<not seen>"; // after room was made and OK pressed again
 };
 
 class NewPlayerRun : public PlayerListRun
 {
 protected:
     // A run from the title screen through the new-player dialog, answered
-    // with a name and OK, to a while after.
-    NewPlayerSeen AskForANewPlayer()
+    // with a name and OK, to a while after; given makeRoom, it is called
+    // once the dialog said why, and OK is pressed again.
+    NewPlayerSeen AskForANewPlayer(const std::function<void()>& makeRoom = nullptr)
     {
         RegisterRealHud();
         SetSetting("sample", "title");
@@ -411,6 +414,19 @@ protected:
             seen.stillOpen = ModalsNamed(kNewPlayer) == 1 && TitleScreenShown(s);
             return true;
         });
+        if (makeRoom)
+            play.Add(
+                "room again, then OK once",
+                [&](auto&) {
+                    makeRoom();
+                    ClickAndMoveAway(452, 434);
+                },
+                [&](game::PuzzleLogicalSequence&) {
+                    if (ModalsNamed(kNewPlayer) != 0)
+                        return false;
+                    seen.namesAfterRoom = Names();
+                    return true;
+                });
         EXPECT_TRUE(Played(play, 600));
         EngineServices() = TEngineServices();
         ClearSettings();
@@ -494,18 +510,22 @@ TEST_F(NewPlayerRun, ANewPlayerOnAFullDiskKeepsTheDialogOpenWithWhyAndTheOldPlay
     }
     const std::string databaseBefore = ReadFile(Database());
 
-    const NewPlayerSeen seen = AskForANewPlayer();
+    std::string databaseWhenFull;
+    const NewPlayerSeen seen = AskForANewPlayer([&] {
+        databaseWhenFull = ReadFile(Database());
+        std::filesystem::remove(filler);
+    });
     const std::string shown = PathForMessages(folder.substr(0, folder.size() - 1).c_str()).c_str();
     EXPECT_EQ(seen.message, "The new player cannot be saved in " + shown + ", so they cannot be kept.");
     EXPECT_EQ(seen.messagePlace, "inside") << seen.message;
     EXPECT_EQ(seen.names, "ann bob cid ");
     EXPECT_EQ(seen.current, -1);
     EXPECT_TRUE(seen.stillOpen);
-    EXPECT_EQ(ReadFile(Database()), databaseBefore) << "the player list is as it was";
-
-    // With room again, the next start finds the players of before.
-    std::filesystem::remove(filler);
-    EXPECT_EQ(NamesAtTheNextStart(), "ann bob cid ");
+    EXPECT_EQ(databaseWhenFull, databaseBefore) << "the player list is as it was";
+    // With room again, the first OK makes the player, and the next start
+    // finds them with the players of before.
+    EXPECT_EQ(seen.namesAfterRoom, "ann bob cid dan ");
+    EXPECT_EQ(NamesAtTheNextStart(), "ann bob cid dan ");
 }
 
 } // namespace

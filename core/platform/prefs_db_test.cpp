@@ -271,9 +271,10 @@ TEST_F(PrefsDBTest, AnEmptyFileIsReplacedByItsGoodCopyWithALineThatSaysSo)
         << text;
 }
 
-// Two copies of the game on one data folder: each sees the players the
-// other made, and neither keeps the other from writing.
-TEST_F(PrefsDBTest, TwoCopiesOnOneFileSeeEachOthersPlayersAndBothWrite)
+// Two copies of the game on one data folder, the second installed in another
+// folder: each keeps its installation's players, and neither keeps the other
+// from writing, however long it runs between its commits.
+TEST_F(PrefsDBTest, TwoCopiesOnOneFileNeverKeepEachOtherFromWriting)
 {
     TPrefsDB first(true);
     ASSERT_TRUE(first.SetValue("name", "ann", 0, true));
@@ -282,17 +283,22 @@ TEST_F(PrefsDBTest, TwoCopiesOnOneFileSeeEachOthersPlayersAndBothWrite)
     ASSERT_TRUE(first.Commit());
     EXPECT_EQ(first.GetCurrentUser(), 0);
 
+    SetSetting("installkey", "D:\\ELSEWHERE\\VELMOR");
     TPrefsDB second(true);
     EXPECT_FALSE(second.IsInUse());
-    ASSERT_EQ(second.GetUserCount(), 1);
-    EXPECT_EQ(Value(second, "name", 0), "ann");
-    EXPECT_TRUE(second.SetValue("name", "bob", 1, true)) << second.GetLastError().c_str();
+    EXPECT_EQ(second.GetUserCount(), 0) << "an installation of its own";
+    EXPECT_TRUE(second.SetValue("name", "bob", 0, true)) << second.GetLastError().c_str();
     EXPECT_TRUE(first.SetValue("volume", "7", TPrefsDB::kGlobals, true)) << first.GetLastError().c_str();
+    EXPECT_TRUE(second.SetValue("volume", "3", TPrefsDB::kGlobals, true)) << second.GetLastError().c_str();
 
-    TPrefsDB third(true);
-    EXPECT_EQ(third.GetUserCount(), 2);
-    EXPECT_EQ(Value(third, "name", 1), "bob");
-    EXPECT_EQ(Value(third, "volume", TPrefsDB::kGlobals), "7");
+    TPrefsDB again(true);
+    EXPECT_EQ(again.GetUserCount(), 1);
+    EXPECT_EQ(Value(again, "name", 0), "bob");
+    EXPECT_EQ(Value(again, "volume", TPrefsDB::kGlobals), "3");
+    SetSetting("installkey", "C:\\GAMES\\VELMOR");
+    TPrefsDB firstAgain(true);
+    EXPECT_EQ(Value(firstAgain, "name", 0), "ann");
+    EXPECT_EQ(Value(firstAgain, "volume", TPrefsDB::kGlobals), "7");
 }
 
 TEST_F(PrefsDBTest, AStoreThatCannotBeOpenedGivesDefaults)

@@ -82,7 +82,12 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
-    void WriteStore(const std::string& bytes) const { std::ofstream(StorePath(), std::ios::binary) << bytes; }
+    // Put there by hand: no good copy of an earlier save stands beside it.
+    void WriteStore(const std::string& bytes) const
+    {
+        std::ofstream(StorePath(), std::ios::binary) << bytes;
+        std::remove((StorePath() + ".good").c_str());
+    }
 
     GameMotionManager& Keeper()
     {

@@ -64,13 +64,15 @@ void NoticeSaveFailure(const str& fileName, const str& why)
     ShowPendingSaveFailureNotice();
 }
 
-void NoticeDamagedSave(const str& fileName, bool fromGoodCopy)
+void NoticeDamagedSave(const str& fileName, bool fromGoodCopy, bool logged)
 {
-    LogWarning("STORAGE", Format(fromGoodCopy ? "Save file %s is damaged: its good copy was read instead"
-                                              : "Save file %s is damaged or short, and has no good copy: the "
-                                                "values it holds in full are kept, the others take their "
-                                                "defaults",
-                                 fileName));
+    if (!logged)
+        LogWarning("STORAGE",
+                   Format(fromGoodCopy ? "Save file %s is damaged: its good copy was read instead"
+                                       : "Save file %s is damaged or short, and has no good copy: the "
+                                         "values it holds in full are kept, the others take their "
+                                         "defaults",
+                          fileName));
     if (g_damageNoticed || ExitRequested())
         return;
     g_damageNoticed = true;

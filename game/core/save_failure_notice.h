@@ -14,10 +14,11 @@ namespace zandor_interactive {
 void NoticeSaveFailure(const QL50::str& fileName, const QL50::str& why);
 
 // A save file that could not be read whole. The log gets the file every
-// time; the player is told once a run, in the same way, what was kept: the
-// file's good copy in its place (`fromGoodCopy`), or what could be read of
-// it, the rest starting afresh.
-void NoticeDamagedSave(const QL50::str& fileName, bool fromGoodCopy);
+// time (unless the caller `logged` it in its own words); the player is told
+// once a run, in the same way, what was kept: the file's good copy in its
+// place (`fromGoodCopy`), or what could be read of it, the rest starting
+// afresh.
+void NoticeDamagedSave(const QL50::str& fileName, bool fromGoodCopy, bool logged = false);
 
 // Called every frame: tells a failure that came before there was a window
 // to tell it in.

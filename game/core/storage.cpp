@@ -93,8 +93,9 @@ bool Storage::Load(const str& name)
                 break;
             }
         }
-        // A good copy is whole by its checksum; one that still does not
-        // read is of another version of the program, as is told all the same.
+        // The player hears what was kept: the good copy in the file's place,
+        // or what could be read (a good copy that does not read whole either
+        // counts as that).
         if (reader.HasFailed() || how == SaveFileRead::kFromGoodCopy)
             NoticeDamagedSave(fileName, how == SaveFileRead::kFromGoodCopy && !reader.HasFailed());
     }

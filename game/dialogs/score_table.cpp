@@ -87,7 +87,7 @@ void ScoreTable::Load()
         LogWarning("SCORE", Format("%s is damaged: %d whole entries of %u kept", m_fileName,
                                    int(std::min(m_entries.size(), kMaxEntries)), count));
     if (damaged || how == SaveFileRead::kFromGoodCopy)
-        NoticeDamagedSave(m_fileName, !damaged);
+        NoticeDamagedSave(m_fileName, !damaged, damaged);
     m_fileMatches = !damaged && !tooLong && IsSorted(m_entries);
     Sort();
     while (m_entries.size() > kMaxEntries)

@@ -15,6 +15,7 @@
 
 #include "core/platform/file.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -135,9 +136,11 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
+    // Put there by hand: no good copy of an earlier save stands beside it.
     void WriteStoreFile(const std::string& bytes) const
     {
         std::ofstream(StoreFile(), std::ios::binary) << bytes;
+        std::remove((StoreFile() + ".good").c_str());
     }
 
     std::unique_ptr<TestSceneWindow> window;

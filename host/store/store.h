@@ -19,6 +19,8 @@ constexpr ViewId kRootView = 0;
 
 // Changes are held in one open transaction and reach the file only at
 // Commit, atomically: a crash at any point leaves the last committed state.
+// Between a commit and the next change the store holds no lock on the file,
+// so other processes may read and commit it meanwhile.
 class Store
 {
 public:
@@ -47,6 +49,10 @@ public:
     bool IsOpen() const;
     // Discards what was not committed.
     void Close();
+    // False, with the reason in LastError, when the changes did not reach
+    // the file, or a failed write (a full disk) dropped changes that had been
+    // taken before it. A failed change that dropped nothing else was told to
+    // its caller and does not fail a later commit once a change follows.
     bool Commit();
 
     // Where an unreadable file was moved by the last Open; empty when none was.
