@@ -77,9 +77,11 @@
 // the engine and the tree before those changes run in turn, each against
 // LOVE and the floor in its own run (medians over 7 rounds): CPU 0.92x
 // LOVE's against 0.91x before, the other threads 1.41x the floor's
-// against 1.39x, the rasteriser 0.95x the floor's against 0.93x; the wall
-// time at such a load follows the load, not the program (LOVE's own wall
-// ranged from 0.9x to 2.5x its CPU between runs). What the engine's other
+// against 1.39x, the rasteriser 0.95x the floor's against 0.93x (with a
+// busy loop per core beside them as well: 0.88x against 0.96x, 1.42x
+// against 1.42x, 0.98x against 0.95x); the wall time at such a load
+// follows the load, not the program (LOVE's own wall ranged from 0.9x to
+// 2.5x its CPU between runs). What the engine's other
 // threads spend beyond the floor's is now its own work: the sprites'
 // batching (a lock and a quad worked out per sprite), the particle script
 // and the text.
