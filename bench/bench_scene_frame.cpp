@@ -55,9 +55,36 @@
 //   which costs it wall time whenever a frame takes less than a period (the
 //   empty frame took 16.7 ms against the floor's 3.4 ms): this program turns
 //   pacing off, as the other sides have none.
-// With both, the engine's frame against LOVE's: wall median 0.90x before,
-// 0.69x after (0.94x of its own before), CPU 0.73x before, 0.69x after;
-// against the floor's, wall median 1.29x before, 1.14x after.
+// Those two figures (0.69x LOVE's wall and CPU) were taken before still
+// frames were left out and frames that change in part drawn there alone.
+// Both made the engine write every frame's calls down, compare them with
+// the frame on show and draw them from the record, and the busy frame
+// dearer: 1.13x LOVE's wall, 1.03x its CPU, 2.08x the floor's other
+// threads, on a quiet machine. Three costs came with it, each mended:
+// - comparing a frame that changes everywhere triangle by triangle, boxing
+//   each triangle that moved: the comparison now stops once what changed
+//   covers the back buffer, and a frame drawn before its end (as this
+//   program's read-back makes every frame) asks only whether it changed;
+// - bounding every vertex of a batch through its transform: a transform
+//   that keeps lines parallel bounds the box round the vertices instead;
+// - the quad that gives the window its frame read each pixel's texel by
+//   its coordinates, which the rasteriser shades in full (0.10x to 0.15x
+//   of the whole frame's rasteriser time); a plain filtered read through
+//   a nearest-texel sampler takes its copying fast path, as the
+//   framebuffer copy before it did.
+// And every particle effect compiled a line of script every frame to call
+// its update. Measured on a shared 8-core machine at a load of 50 to 75,
+// the engine and the tree before those changes run in turn, each against
+// LOVE and the floor in its own run (medians over 7 rounds): CPU 0.92x
+// LOVE's against 0.91x before, the other threads 1.41x the floor's
+// against 1.39x, the rasteriser 0.95x the floor's against 0.93x (with a
+// busy loop per core beside them as well: 0.88x against 0.96x, 1.42x
+// against 1.42x, 0.98x against 0.95x); the wall time at such a load
+// follows the load, not the program (LOVE's own wall ranged from 0.9x to
+// 2.5x its CPU between runs). What the engine's other
+// threads spend beyond the floor's is now its own work: the sprites'
+// batching (a lock and a quad worked out per sprite), the particle script
+// and the text.
 //
 // Each side draws the whole scene ("all") and each part of it over the
 // empty frame (the clear, the present and the read-back): "empty",

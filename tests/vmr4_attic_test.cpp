@@ -1106,6 +1106,8 @@ TEST_F(SampleContent, TheAtticAtRestDrawnWhereItChangesIsEveryPixelTheWholeRedra
         if (++frames <= kFramesBetween)
             return false;
         frames = 0;
+        // Read before it is shown, the frame would be drawn whole first.
+        context()->Present();
         const std::vector<uint8_t> inParts = PixelsNow(0, 0, kScreenWidth, kScreenHeight);
         context()->SkipUnchangedFrames(false);
         game::GameDraw();

@@ -20,16 +20,17 @@ void main()
 }
 )";
 
+// One plain filtered read at the pixel's place, pixel for pixel through a
+// sampler that takes the nearest texel: a software rasteriser copies such a
+// quad by a fast path of its own, and a read by the pixel's own coordinates
+// (or a branch to one) costs it a full shader at every pixel.
 const char* const kFragmentShader = R"(#version 330 core
 uniform sampler2D uPicture;
-uniform vec4 uPlace;
-uniform bool uScaled;
 in vec2 vUV;
 out vec4 fragColour;
 void main()
 {
-    fragColour = uScaled ? texture(uPicture, vUV)
-                         : texelFetch(uPicture, ivec2(gl_FragCoord.xy - uPlace.xy), 0);
+    fragColour = texture(uPicture, vUV);
 }
 )";
 
@@ -39,6 +40,8 @@ WindowCopy::~WindowCopy()
 {
     if (m_program)
         glDeleteProgram(m_program);
+    if (m_nearest)
+        glDeleteSamplers(1, &m_nearest);
     if (m_vertexArray)
         glDeleteVertexArrays(1, &m_vertexArray);
 }
@@ -50,10 +53,14 @@ bool WindowCopy::Make(std::string* error)
         return false;
     m_place = glGetUniformLocation(m_program, "uPlace");
     m_target = glGetUniformLocation(m_program, "uTarget");
-    m_scaled = glGetUniformLocation(m_program, "uScaled");
     glUseProgram(m_program);
     glUniform1i(glGetUniformLocation(m_program, "uPicture"), 0);
     glGenVertexArrays(1, &m_vertexArray);
+    glGenSamplers(1, &m_nearest);
+    glSamplerParameteri(m_nearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(m_nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(m_nearest, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_nearest, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return true;
 }
 
@@ -64,7 +71,9 @@ void WindowCopy::Draw(unsigned texture, host::window::Size source, const int pla
     glBindVertexArray(m_vertexArray);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBindSampler(0, 0);
+    const bool scaled = place[2] != source.width || place[3] != source.height;
+    // Scaled, the texture's own filter.
+    glBindSampler(0, scaled ? 0 : m_nearest);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -72,7 +81,6 @@ void WindowCopy::Draw(unsigned texture, host::window::Size source, const int pla
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glUniform4f(m_place, float(place[0]), float(place[1]), float(place[2]), float(place[3]));
     glUniform2f(m_target, float(target.width), float(target.height));
-    glUniform1i(m_scaled, place[2] != source.width || place[3] != source.height);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -33,7 +33,7 @@ private:
     unsigned m_vertexArray = 0;
     int m_place = -1;
     int m_target = -1;
-    int m_scaled = -1;
+    unsigned m_nearest = 0;
 };
 
 } // namespace host::gpu
