@@ -348,6 +348,31 @@ bool EndsInTime(const std::function<void()>& call)
     return false;
 }
 
+// What the call says, run in a child process of its own: where a limit it
+// sets, such as the largest file it may write, must not reach the test.
+std::string SaidByAChild(const std::function<std::string()>& call)
+{
+    int answer[2];
+    if (pipe(answer) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(answer[0]);
+        const std::string said = call();
+        (void)!write(answer[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(answer[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; child > 0 && (got = read(answer[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    close(answer[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return said;
+}
+
 // A store with two top-level views, each with an item holding a row, whose
 // view table the test then damages.
 TEST_F(StoreTest, ViewsWhoseParentsLoopMakeTheStoreDamaged)
@@ -410,15 +435,11 @@ TEST_F(StoreTest, ACommitAfterAFailedWriteDroppedTheChangesSaysWhy)
         ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("1")));
         ASSERT_TRUE(store.Commit());
     }
-    int answer[2];
-    ASSERT_EQ(pipe(answer), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const std::string said = SaidByAChild([&] {
         signal(SIGXFSZ, SIG_IGN);
         Store store;
         if (!store.Open(m_path))
-            _exit(1);
+            return std::string();
         const ViewId view = store.FindView(kRootView, "v");
         struct stat info;
         stat(m_path.c_str(), &info);
@@ -430,18 +451,9 @@ TEST_F(StoreTest, ACommitAfterAFailedWriteDroppedTheChangesSaysWhy)
         const bool committed = store.Commit();
         // Four lines: whether the write and the commit went through, and
         // what each said.
-        const std::string said = std::to_string(put) + "\n" + std::to_string(committed) + "\n" + putError +
-                                 "\n" + store.LastError();
-        (void)!write(answer[1], said.data(), said.size());
-        _exit(0);
-    }
-    close(answer[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, size_t(got));
-    close(answer[0]);
-    waitpid(child, nullptr, 0);
+        return std::to_string(put) + "\n" + std::to_string(committed) + "\n" + putError + "\n" +
+               store.LastError();
+    });
     std::vector<std::string> lines;
     for (size_t start = 0, end; start <= said.size(); start = end + 1) {
         end = std::min(said.find('\n', start), said.size());
@@ -482,15 +494,11 @@ TEST_F(StoreTest, AfterAFullDiskTheFirstCommitOnceThereIsRoomKeepsItsChanges)
             ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("1")));
             ASSERT_TRUE(store.Commit());
         }
-        int answer[2];
-        ASSERT_EQ(pipe(answer), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const std::string said = SaidByAChild([&] {
             signal(SIGXFSZ, SIG_IGN);
             Store store;
             if (!store.Open(m_path))
-                _exit(1);
+                return std::string();
             const ViewId view = store.FindView(kRootView, "v");
             if (c.changedBeforeTheRefusal)
                 store.Put(view, "early", B("e"));
@@ -507,18 +515,9 @@ TEST_F(StoreTest, AfterAFullDiskTheFirstCommitOnceThereIsRoomKeepsItsChanges)
             const bool first = store.Commit();
             const std::string why = store.LastError();
             const bool second = store.Commit();
-            const std::string said = std::to_string(refused) + std::to_string(put) + std::to_string(first) +
-                                     std::to_string(second) + "\n" + why;
-            (void)!write(answer[1], said.data(), said.size());
-            _exit(0);
-        }
-        close(answer[1]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, size_t(got));
-        close(answer[0]);
-        waitpid(child, nullptr, 0);
+            return std::to_string(refused) + std::to_string(put) + std::to_string(first) +
+                   std::to_string(second) + "\n" + why;
+        });
         ASSERT_GE(said.size(), 5u) << said;
         EXPECT_EQ(said.substr(0, 2), "11") << "refused while full, taken with room";
         EXPECT_EQ(said.substr(2, 1), c.firstCommit) << said;
