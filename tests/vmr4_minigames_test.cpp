@@ -975,7 +975,9 @@ std::map<std::string, std::string> MechanismStores(const std::string& userData)
     std::map<std::string, std::string> files;
     for (const auto& file : std::filesystem::directory_iterator(userData)) {
         const std::string name = file.path().filename().string();
-        if (name.find("_5mech_visit") != std::string::npos)
+        // Each store's good copy beside it (".dat.good") is not a store.
+        if (name.find("_5mech_visit") != std::string::npos && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".dat") == 0)
             files[name] = ReadFile(file.path().string());
     }
     return files;
