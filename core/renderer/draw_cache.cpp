@@ -59,6 +59,7 @@ void TDrawCache::RecordTextureUse()
 
 void TDrawCache::Flush()
 {
+    m_uvTexture.reset();
     if (!m_pending)
         return;
     m_pending = false;
@@ -74,13 +75,17 @@ void TDrawCache::Flush()
     m_vertexCount = 0;
 }
 
-void TDrawCache::RemapTextureCoordinates(uint8_t* first, unsigned count) const
+void TDrawCache::RemapTextureCoordinates(uint8_t* first, unsigned count)
 {
-    std::shared_ptr<TTexture> texture = m_device->GetCurrentTexture();
-    float transform[4];
-    bool rotated = false;
-    if (!texture || !texture->GetUVTransform(transform, &rotated))
+    const std::shared_ptr<TTexture>& texture = m_device->GetCurrentTexture();
+    if (texture != m_uvTexture) {
+        m_uvTexture = texture;
+        bool rotated = false;
+        m_uvRemap = texture && texture->GetUVTransform(m_uvTransform, &rotated);
+    }
+    if (!m_uvRemap)
         return;
+    const float* transform = m_uvTransform;
     unsigned offset = unsigned(GetVertexUVOffset(m_batch.GetKind()));
     for (unsigned i = 0; i < count; ++i) {
         float* uv = reinterpret_cast<float*>(first + i * m_stride + offset);
@@ -163,6 +168,7 @@ void TDrawCache::DrawNow(int primitive, TVertexArray& vertices, const uint16_t* 
     unsigned count = unsigned(vertices.GetCount());
     std::memcpy(m_vertexBuffer.get(), vertices.GetData(), size_t(count) * m_stride);
     RemapTextureCoordinates(m_vertexBuffer.get(), count);
+    m_uvTexture.reset();
     RecordTextureUse();
     TVertexArray copy(vertices, m_vertexBuffer.get());
     if (indices)

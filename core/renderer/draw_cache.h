@@ -8,6 +8,7 @@
 namespace QL50 {
 
 class TRenderDevice;
+class TTexture;
 struct TRendererState;
 
 // Collects the vertices of consecutive draws that share device state into
@@ -48,7 +49,7 @@ public:
 private:
     // Appends to the current triangle-list batch, which must have room.
     void AppendVertices(const void* data, unsigned count);
-    void RemapTextureCoordinates(uint8_t* first, unsigned count) const;
+    void RemapTextureCoordinates(uint8_t* first, unsigned count);
     // Draws at once, through the start of the buffer, so that the copy can
     // be remapped.
     void DrawNow(int primitive, TVertexArray& vertices, const uint16_t* indices, unsigned indexCount);
@@ -69,6 +70,11 @@ private:
     unsigned m_indexCapacity = 0;
     unsigned m_indexCount = 0;
     bool m_indexed = false;
+    // The current texture's coordinate transform, read once a batch: a
+    // texture's changes only when it is loaded anew.
+    std::shared_ptr<TTexture> m_uvTexture;
+    bool m_uvRemap = false;
+    float m_uvTransform[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     // Its kind is the batch's; 4 matches no kind, so the first vertices
     // always set the stride.
     TVertexArray m_batch;

@@ -218,6 +218,36 @@ TEST_F(DrawCacheTest, TextureCoordinatesAreRemappedIntoThePageWhenQueued)
     EXPECT_EQ(vertices[0].u, 0.5f);
 }
 
+TEST_F(DrawCacheTest, EachRegionOfABatchTakesItsOwnRectangleReadAgainForTheNextBatch)
+{
+    auto first = std::make_shared<FakeTexture>("first", 16, 16);
+    auto second = std::make_shared<FakeTexture>("second", 16, 16);
+    first->remaps = second->remaps = true;
+    const float firstUv[4] = {0.5f, 0.0f, 0.5f, 0.5f};
+    const float secondUv[4] = {0.0f, 0.5f, 0.5f, 0.5f};
+    std::copy(firstUv, firstUv + 4, first->uv);
+    std::copy(secondUv, secondUv + 4, second->uv);
+    std::vector<T2dVertex> vertices = Vertices(3);
+    TVertexArray array = TVertexArray::From2dVertices(vertices.data(), 3);
+    for (const auto& region : {first, second, first}) {
+        m_device.SetCurrentTexture(region);
+        m_cache.Add(kTriangleList, array);
+    }
+    m_cache.Flush();
+    // The first region moves on the page, as when its page is loaded anew.
+    first->uv[0] = 0.25f;
+    m_device.SetCurrentTexture(first);
+    m_cache.Add(kTriangleList, array);
+    m_cache.Flush();
+
+    ASSERT_EQ(m_device.draws.size(), 2u);
+    const float expected[4] = {0.5f * 0.5f + 0.5f, 0.5f * 0.5f + 0.0f, 0.5f * 0.5f + 0.5f,
+                               0.5f * 0.5f + 0.25f};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(m_device.draws[0].Vertex2d(i * 3).u, expected[i]) << "draw " << i;
+    EXPECT_FLOAT_EQ(m_device.draws[1].Vertex2d(0).u, expected[3]);
+}
+
 TEST_F(DrawCacheTest, NothingIsDrawnBeforeInitialisation)
 {
     FakeDevice device;

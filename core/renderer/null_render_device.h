@@ -26,7 +26,7 @@ public:
     void SetTextureAddress(int, int, int) override {}
     void SetCullMode(int) override {}
     void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override { m_texture = texture; }
-    std::shared_ptr<TTexture> GetCurrentTexture() const override { return m_texture; }
+    const std::shared_ptr<TTexture>& GetCurrentTexture() const override { return m_texture; }
     void SetSecondTexture(const std::shared_ptr<TTexture>&) override {}
     void SetDepthWrite(bool) override {}
     void SetDepthTest(bool) override {}

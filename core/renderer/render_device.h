@@ -48,7 +48,7 @@ public:
     virtual void SetTextureAddress(int u, int v, int sampler) = 0;
     virtual void SetCullMode(int mode) = 0;
     virtual void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) = 0;
-    virtual std::shared_ptr<TTexture> GetCurrentTexture() const = 0;
+    virtual const std::shared_ptr<TTexture>& GetCurrentTexture() const = 0;
     // The shading ramp of toon shading.
     virtual void SetSecondTexture(const std::shared_ptr<TTexture>& texture) = 0;
     virtual void SetDepthWrite(bool on) = 0;

@@ -259,7 +259,7 @@ bool TRenderer::ToggleStatsOverlay()
 
 // Effects and textures.
 
-std::shared_ptr<T2dEffect> TRenderer::GetDefault2dEffect() const
+const std::shared_ptr<T2dEffect>& TRenderer::GetDefault2dEffect() const
 {
     return m_state->default2dEffect;
 }
@@ -292,7 +292,10 @@ const std::shared_ptr<TTexture>& TRenderer::Bind(const std::shared_ptr<TTexture>
         // meanwhile and takes it back as often as it was held.
         if (bound->GetLoadState() == TAsset::kNotLoaded)
             bound->LoadNow();
-        if (bound->IsSlow())
+        // Slowness is fixed when a texture is made: the texture bound now
+        // was asked when it was bound.
+        const bool asked = s.boundAsked && bound == s.boundTexture.get();
+        if (!asked && bound->IsSlow())
             bound = nullptr;
     }
     if (bound == s.boundTexture.get())
@@ -315,6 +318,7 @@ const std::shared_ptr<TTexture>& TRenderer::Bind(const std::shared_ptr<TTexture>
         Flush();
         s.deviceTexture = shared;
     }
+    s.boundAsked = bound && bound == texture.get();
     s.boundTexture = std::move(shared);
     return s.boundTexture;
 }

@@ -58,7 +58,7 @@ public:
 
     // Effects and textures. Inside 2D the effect cannot be changed: 2D
     // always draws with the default 2D effect, whose settings callers change.
-    std::shared_ptr<T2dEffect> GetDefault2dEffect() const;
+    const std::shared_ptr<T2dEffect>& GetDefault2dEffect() const;
     void SetEffect(const std::shared_ptr<TEffect>& effect);
     std::shared_ptr<TEffect> GetEffect() const;
     // Answers the texture that is effectively bound: none for a slow

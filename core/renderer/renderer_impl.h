@@ -97,7 +97,7 @@ public:
     void SetTextureAddress(int u, int v, int sampler) override;
     void SetCullMode(int mode) override { m_pending.cullMode = mode; }
     void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override { m_pending.texture = texture; }
-    std::shared_ptr<TTexture> GetCurrentTexture() const override { return m_pending.texture; }
+    const std::shared_ptr<TTexture>& GetCurrentTexture() const override { return m_pending.texture; }
     void SetSecondTexture(const std::shared_ptr<TTexture>& texture) override
     {
         m_pending.secondTexture = texture;

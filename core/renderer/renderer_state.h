@@ -47,6 +47,9 @@ struct TRendererState
     // (a region's atlas page).
     std::shared_ptr<TTexture> boundTexture;
     std::shared_ptr<TTexture> deviceTexture;
+    // Whether the bound texture is the one callers named (not a frame of
+    // it) and was found not slow.
+    bool boundAsked = false;
     std::shared_ptr<TTexture> captureTexture;
 
     std::vector<TRect> clipStack;

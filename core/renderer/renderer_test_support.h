@@ -105,7 +105,7 @@ public:
     }
     void SetCullMode(int mode) override { pending.cullMode = mode; }
     void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override { pending.texture = texture; }
-    std::shared_ptr<TTexture> GetCurrentTexture() const override { return pending.texture; }
+    const std::shared_ptr<TTexture>& GetCurrentTexture() const override { return pending.texture; }
     void SetSecondTexture(const std::shared_ptr<TTexture>& texture) override
     {
         pending.secondTexture = texture;

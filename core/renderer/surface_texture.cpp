@@ -174,12 +174,23 @@ bool TSurfaceTexture::Draw(const TDrawParams& params)
     if (!GetRendererState())
         return false;
     TRenderer* renderer = TRenderer::GetInstance();
-    if (!renderer->IsIn2d() || IsSlow())
+    if (!renderer->IsIn2d())
         return false;
+    // Sprites come by the thousand a frame: what the draw needs of the data
+    // is read under one lock.
+    int width = 0;
+    int height = 0;
+    {
+        TMutexLock lock(&m_data->GetMutex());
+        if (m_data->flags & TTextureData::kSlow)
+            return false;
+        width = int(m_data->width);
+        height = int(m_data->height);
+    }
 
     TVec2 corners[4];
     TVec2 uv[2] = {TVec2(0.0f, 0.0f), TVec2(1.0f, 1.0f)};
-    ComputeQuad(params, corners, uv);
+    ComputeDrawQuad(params, width, height, IsMirrorInPlace(), corners, uv);
     const float uvs[4] = {uv[0].x, uv[0].y, uv[1].x, uv[1].y};
     T2dVertex quad[4];
     BuildQuadVerticesUntransformed(quad, corners, uvs, params.alpha, &params.colour);
@@ -195,7 +206,7 @@ bool TSurfaceTexture::Draw(const TDrawParams& params)
         }
     }
 
-    std::shared_ptr<T2dEffect> effect = renderer->GetDefault2dEffect();
+    const std::shared_ptr<T2dEffect>& effect = renderer->GetDefault2dEffect();
     // Sprites of one page come one after the other: the effect mostly holds
     // this texture already.
     if (effect->GetTexture().get() != this)

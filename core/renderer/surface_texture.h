@@ -23,7 +23,7 @@ class TMutex;
 // Loads run on the loader thread: they decode and keep the pixels in memory;
 // the device texture is made and filled on the main thread at the texture's
 // first use there.
-class TSurfaceTexture : public TTexture
+class TSurfaceTexture final : public TTexture
 {
 public:
     TSurfaceTexture();

@@ -98,7 +98,9 @@ bool TTexture::DrawSprite(float x, float y, float alpha, float scale, float rota
     TDrawParams params(TVec2(x, y), alpha, scale, flags);
     if (FixDrawSprite())
         params.blendMode = 0;
-    params.transform.Rotate(rotation);
+    // Most sprites stand upright: a turn by nothing is no work.
+    if (rotation != 0.0f)
+        params.transform.Rotate(rotation);
     return Draw(params);
 }
 

@@ -56,9 +56,11 @@ void FillQuad(T2dVertex out[4], const TVec2 positions[4], const float uv[4], flo
     static const int kVCorner[4] = {1, 1, 3, 3};
 
     std::memset(static_cast<void*>(out), 0, sizeof(T2dVertex) * 4);
-    TColor c = colour ? *colour : TColor(1.0f, 1.0f, 1.0f, 1.0f);
-    uint32_t packed =
-        (AlphaByte(alpha) << 24) | (ChannelByte(c.r) << 16) | (ChannelByte(c.g) << 8) | ChannelByte(c.b);
+    // Most quads are drawn untinted, which needs no rounding.
+    uint32_t rgb = 0xFFFFFFu;
+    if (colour && !(colour->r == 1.0f && colour->g == 1.0f && colour->b == 1.0f))
+        rgb = (ChannelByte(colour->r) << 16) | (ChannelByte(colour->g) << 8) | ChannelByte(colour->b);
+    const uint32_t packed = (AlphaByte(alpha) << 24) | rgb;
     for (int i = 0; i < 4; ++i) {
         out[i].x = positions[i].x;
         out[i].y = positions[i].y;
