@@ -48,8 +48,6 @@ protected:
     void PutList(const std::string& text) const { Write("user/startimages.txt", text); }
 };
 
-} // namespace
-
 // A start notes the images it decodes before its first frame; the next start
 // decodes those beside it and hands out the same pixels, and a list that
 // still holds keeps its file as it is.
@@ -151,5 +149,7 @@ TEST_F(ImagePrefetch, AskersOnSeveralThreadsEachGetThePixels)
     prefetch.Finish();
     EXPECT_EQ(right, std::vector<int>(4, 12));
 }
+
+} // namespace
 
 } // namespace QL50
