@@ -96,7 +96,12 @@ public:
     void SetTextureFilter(int filter) override { m_pending.textureFilter = filter; }
     void SetTextureAddress(int u, int v, int sampler) override;
     void SetCullMode(int mode) override { m_pending.cullMode = mode; }
-    void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override { m_pending.texture = texture; }
+    void SetCurrentTexture(const std::shared_ptr<TTexture>& texture) override
+    {
+        // Set again for every sprite of a batch: the same texture is no change.
+        if (m_pending.texture != texture)
+            m_pending.texture = texture;
+    }
     const std::shared_ptr<TTexture>& GetCurrentTexture() const override { return m_pending.texture; }
     void SetSecondTexture(const std::shared_ptr<TTexture>& texture) override
     {
