@@ -721,8 +721,10 @@ BENCHMARK(BM_SaverFirstPictureSlowedHostAgainstUnslowed)
 // The game under a movie: the CPU time of the VMR4 process alone (not the
 // movie host) per second while the sample's epilogue plays, against the
 // same program resting on its title screen, both in a 1024 x 768 window of
-// an X server of their own. The game draws nothing new under a movie, so the
-// two should be alike. The program and the content come from the build.
+// an X server of their own. The game draws nothing new under a movie, and
+// its still frames are left out, so it should cost no more than the title,
+// whose clouds keep drifting: the ratio stays at or below 1 (0.07 when last
+// run). The program and the content come from the build.
 struct GameRun
 {
     PrivateDisplay display{"1280x1024x24"};
