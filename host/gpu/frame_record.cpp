@@ -182,31 +182,66 @@ FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, const Box
 {
     if (damage != nullptr)
         damage->clear();
-    if (m_calls.size() != shown.m_calls.size())
+    if (damage == nullptr && m_calls.size() != shown.m_calls.size())
         return Difference::kAll;
+    auto end = [](const FrameRecord& record, size_t i) {
+        return i + 1 < record.m_calls.size() ? record.m_calls[i + 1].at : record.m_bytes.size();
+    };
     auto same = [this, &shown](size_t from, size_t to, size_t shownFrom, size_t shownTo) {
         return to - from == shownTo - shownFrom &&
                std::equal(m_bytes.begin() + long(from), m_bytes.begin() + long(to),
                           shown.m_bytes.begin() + long(shownFrom));
+    };
+    auto sameCall = [&](size_t i, size_t j) {
+        return same(m_calls[i].at, end(*this, i), shown.m_calls[j].at, end(shown, j));
     };
     // The settings the frame starts from.
     const size_t first = m_calls.empty() ? m_bytes.size() : m_calls[0].at;
     const size_t shownFirst = shown.m_calls.empty() ? shown.m_bytes.size() : shown.m_calls[0].at;
     if (!same(0, first, 0, shownFirst))
         return Difference::kAll;
-    for (size_t i = 0; i < m_calls.size(); ++i) {
-        const CallStart& call = m_calls[i];
-        const CallStart& before = shown.m_calls[i];
-        const size_t end = i + 1 < m_calls.size() ? m_calls[i + 1].at : m_bytes.size();
-        const size_t shownEnd = i + 1 < shown.m_calls.size() ? shown.m_calls[i + 1].at : shown.m_bytes.size();
-        if (same(call.at, end, before.at, shownEnd))
+    // Both frames make the same calls other than draws, in the same order,
+    // so each draw of one meets the same settings as the draw of the other
+    // that stands at its place; a draw that only one of them makes (a
+    // batch of sparkles that came or went) changes the pixels of its box.
+    const size_t calls = m_calls.size();
+    const size_t shownCalls = shown.m_calls.size();
+    size_t i = 0;
+    size_t j = 0;
+    while (i < calls || j < shownCalls) {
+        if (i < calls && j < shownCalls && sameCall(i, j)) {
+            ++i;
+            ++j;
             continue;
-        // A setting or a clear that differs may change every pixel after it.
-        if (!call.draw || !before.draw || damage == nullptr)
+        }
+        if (damage == nullptr)
             return Difference::kAll;
-        if (!JoinChangedTriangles(call, end, shown, before, shownEnd, whole, damage)) {
-            Join(damage, call.box);
-            Join(damage, before.box);
+        const bool draw = i < calls && m_calls[i].draw;
+        const bool shownDraw = j < shownCalls && shown.m_calls[j].draw;
+        if (draw && shownDraw) {
+            if (i + 1 < calls && sameCall(i + 1, j)) {
+                Join(damage, m_calls[i++].box);
+            } else if (j + 1 < shownCalls && sameCall(i, j + 1)) {
+                Join(damage, shown.m_calls[j++].box);
+            } else {
+                const CallStart& call = m_calls[i];
+                const CallStart& before = shown.m_calls[j];
+                if (!JoinChangedTriangles(call, end(*this, i), shown, before, end(shown, j), whole, damage)) {
+                    Join(damage, call.box);
+                    Join(damage, before.box);
+                }
+                ++i;
+                ++j;
+            }
+        } else if (draw) {
+            Join(damage, m_calls[i++].box);
+        } else if (shownDraw) {
+            Join(damage, shown.m_calls[j++].box);
+        } else {
+            // A setting or a clear that differs may change every pixel after
+            // it.
+            damage->clear();
+            return Difference::kAll;
         }
         // A frame that changes everywhere is drawn whole, at no cost more
         // than its calls.

@@ -119,10 +119,10 @@ public:
     CallSpan CallAt(size_t offset) const;
     // Compares the record, call by call, with the one on show: when both
     // make the same calls with the same settings and only some draws differ
-    // (their vertices, or the contents they draw with), the pixels that
-    // differ lie in the boxes, those of the draws' triangles that differ
-    // here and there where both lay out their triangles alike, else those
-    // of the whole draws.
+    // (their vertices, or the contents they draw with) or are made in one
+    // of them alone, the pixels that differ lie in the boxes, those of the
+    // draws' triangles that differ here and there where both lay out their
+    // triangles alike, else those of the whole draws.
     // Once the boxes cover the whole (the back buffer), the frame differs
     // everywhere and the rest is not compared. Without boxes asked for, any
     // call that differs makes the frame differ everywhere.

@@ -205,3 +205,106 @@ TEST(FrameRecordCompare, AFrameWhoseChangesCoverTheWholeDiffersEverywhereAndOneT
         EXPECT_EQ(damage.empty(), c.difference != FrameRecord::Difference::kWithin);
     }
 }
+
+namespace {
+
+// A call of a frame: a setting (no box) or a draw of its box, with a value.
+struct Made
+{
+    FrameRecord::Box box; // empty for a setting
+    int value;
+};
+
+void RecordCalls(FrameRecord* record, const std::vector<Made>& calls)
+{
+    record->Reset();
+    record->Put(uint32_t(9)); // the settings the frame starts from
+    for (const Made& call : calls) {
+        if (call.box.Empty())
+            record->StartCall();
+        else
+            record->StartDraw(call.box);
+        record->Put(call.value);
+    }
+}
+
+} // namespace
+
+TEST(FrameRecordCompare, ADrawMadeInOneFrameAloneChangesItsBoxAndASettingMadeInOneAloneChangesEverything)
+{
+    const FrameRecord::Box whole{0, 0, 1024, 768};
+    const FrameRecord::Box far{700, 500, 740, 540};
+    const FrameRecord::Box near{10, 10, 40, 40};
+    const FrameRecord::Box other{300, 100, 340, 140};
+    const Made setting{{}, 1};
+    const Made anotherSetting{{}, 2};
+    const std::vector<Made> shownCalls = {setting, {near, 10}, anotherSetting, {far, 20}, {other, 30}};
+    struct Case
+    {
+        const char* what;
+        std::vector<Made> calls;
+        FrameRecord::Difference difference;
+        std::vector<FrameRecord::Box> changed; // each lies in the damage
+        std::vector<FrameRecord::Box> kept;    // none meets the damage
+        bool boxesAsked = true;
+    };
+    const Case cases[] = {
+        {"a draw gone",
+         {setting, anotherSetting, {far, 20}, {other, 30}},
+         FrameRecord::Difference::kWithin,
+         {near},
+         {far, other}},
+        {"a draw come at the end",
+         {setting, {near, 10}, anotherSetting, {far, 20}, {other, 30}, {far, 40}},
+         FrameRecord::Difference::kWithin,
+         {far},
+         {near, other}},
+        {"a draw come between two draws",
+         {setting, {near, 10}, anotherSetting, {far, 20}, {near, 50}, {other, 30}},
+         FrameRecord::Difference::kWithin,
+         {near},
+         {far, other}},
+        {"a draw gone and the next changed",
+         {setting, {near, 10}, anotherSetting, {other, 31}},
+         FrameRecord::Difference::kWithin,
+         {far, other},
+         {near}},
+        {"a setting gone with its draw",
+         {setting, {far, 20}, {other, 30}},
+         FrameRecord::Difference::kAll,
+         {},
+         {}},
+        {"a setting come",
+         {setting, {near, 10}, anotherSetting, setting, {far, 20}, {other, 30}},
+         FrameRecord::Difference::kAll,
+         {},
+         {}},
+        {"a draw gone, no boxes asked",
+         {setting, anotherSetting, {far, 20}, {other, 30}},
+         FrameRecord::Difference::kAll,
+         {},
+         {},
+         false},
+        {"a draw over everything come",
+         {setting, {near, 10}, anotherSetting, {far, 20}, {other, 30}, {whole, 1}},
+         FrameRecord::Difference::kAll,
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameRecord shown;
+        RecordCalls(&shown, shownCalls);
+        FrameRecord now;
+        RecordCalls(&now, c.calls);
+        std::vector<FrameRecord::Box> damage;
+        EXPECT_EQ(now.Compare(shown, whole, c.boxesAsked ? &damage : nullptr), c.difference);
+        EXPECT_EQ(damage.empty(), c.difference != FrameRecord::Difference::kWithin);
+        for (const FrameRecord::Box& box : c.changed)
+            EXPECT_TRUE(FrameRecord::Cover(damage, box)) << box.left << "," << box.top;
+        for (const FrameRecord::Box& box : c.kept) {
+            for (const FrameRecord::Box& part : damage)
+                EXPECT_FALSE(part.Meets(box)) << box.left << "," << box.top;
+        }
+    }
+}

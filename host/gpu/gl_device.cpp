@@ -2079,9 +2079,12 @@ Result GlDevice::SetVertexFormat(uint32_t format)
 {
     if (StrideOf(format) == 0)
         return kInvalidCall;
-    m_state->format = format;
-    if (m_state->Records())
+    // A batch that sets the format already in force leaves no call behind,
+    // so that a batch that comes or goes (sparkles, say) changes only the
+    // draws of a frame, not the calls between them.
+    if (m_state->Records() && format != m_state->format)
         m_state->Note(Call::kVertexFormat, format);
+    m_state->format = format;
     return kOk;
 }
 

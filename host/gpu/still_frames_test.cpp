@@ -442,6 +442,53 @@ TEST_F(StillFrames, AFrameThatChangedInPartIsGivenToTheWindowInPartAndAnyOtherWh
     EXPECT_STREQ(given(), "whole") << "frames not recorded";
 }
 
+TEST_F(StillFrames, ASquareThatComesOrGoesIsDrawnAgainOnlyWhereItIsOrWasAndExactlyAsAtOnce)
+{
+    // Two small squares that come and go, each a draw that sets its vertex
+    // format again, as a batch of its own does.
+    auto frame = [this](bool first, bool second) {
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget, kBlue, 1.0f, 0);
+        Rectangle(0, 16, 32, 32, kRed);
+        if (first)
+            Rectangle(2, 2, 6, 6, kGreen);
+        if (second)
+            Rectangle(24, 2, 28, 6, kWhite);
+    };
+    const bool looks[][2] = {{false, false}, {true, false}, {true, true},  {false, true},
+                             {false, false}, {true, true},  {false, false}};
+    std::vector<std::vector<uint8_t>> pictures[2];
+    for (bool recorded : {false, true}) {
+        context->SkipUnchangedFrames(recorded);
+        for (const auto& look : looks) {
+            frame(look[0], look[1]);
+            EXPECT_TRUE(Shown());
+            pictures[recorded].push_back(context->ReadPixels(0, 0, kStillSize, kStillSize));
+        }
+    }
+    for (size_t look = 0; look < std::size(looks); ++look)
+        EXPECT_EQ(pictures[1][look], pictures[0][look]) << "look " << look;
+
+    // A pixel between the squares, spoilt behind the device's back, stays
+    // as it is while only they come and go.
+    glBindFramebuffer(GL_FRAMEBUFFER, context->BackBufferFramebuffer());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(15, kStillSize - 1 - 4, 1, 1);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    device->ForgetGlState();
+    const unsigned long long inPart = context->FramesShownInPart();
+    for (const auto& look : {looks[1], looks[2], looks[3], looks[4]}) {
+        frame(look[0], look[1]);
+        EXPECT_TRUE(Shown());
+        EXPECT_EQ(At(3, 3), look[0] ? kGreen : kBlue);
+        EXPECT_EQ(At(25, 3), look[1] ? kWhite : kBlue);
+    }
+    EXPECT_EQ(At(15, 4), kWhite) << "left as it was";
+    EXPECT_EQ(context->FramesShownInPart() - inPart, 4u);
+}
+
 namespace {
 
 constexpr int kSceneWidth = 320;
