@@ -73,18 +73,21 @@
 //   a nearest-texel sampler takes its copying fast path, as the
 //   framebuffer copy before it did.
 // And every particle effect compiled a line of script every frame to call
-// its update. Measured on a shared 8-core machine at a load of 50 to 75,
-// the engine and the tree before those changes run in turn, each against
-// LOVE and the floor in its own run (medians over 7 rounds): CPU 0.92x
-// LOVE's against 0.91x before, the other threads 1.41x the floor's
-// against 1.39x, the rasteriser 0.95x the floor's against 0.93x (with a
-// busy loop per core beside them as well: 0.88x against 0.96x, 1.42x
-// against 1.42x, 0.98x against 0.95x); the wall time at such a load
-// follows the load, not the program (LOVE's own wall ranged from 0.9x to
-// 2.5x its CPU between runs). What the engine's other
-// threads spend beyond the floor's is now its own work: the sprites'
-// batching (a lock and a quad worked out per sprite), the particle script
-// and the text.
+// its update. That brought the busy frame back to the cost it had before;
+// the sprites then went on to cost less than they did there: a sprite's
+// draw read its texture's size, slowness and coordinate rectangle under
+// five locks of the texture's mutex (a third of the sprite's time), and
+// now reads them under one, the batch asking a texture bound already for
+// neither again. Measured on an otherwise idle 8-core machine, this tree
+// and the tree before still frames were left out (8aa73fa) run in turn,
+// each against LOVE and the floor in its own run (medians over 7 rounds,
+// four runs a side): CPU 0.87x to 0.93x LOVE's against 0.87x to 0.92x
+// before, wall 0.85x to 0.94x against 0.83x to 0.96x, the other threads
+// 1.20x to 1.29x the floor's against 1.27x to 1.39x, the rasteriser 0.93x
+// to 1.00x the floor's against 0.95x to 1.00x. What the other threads
+// still spend beyond the floor's is the engine's own work: the particle
+// script, the sprites' quads and state, the text, and the record of the
+// frame.
 //
 // Each side draws the whole scene ("all") and each part of it over the
 // empty frame (the clear, the present and the read-back): "empty",
