@@ -16,6 +16,7 @@
 #include "core/script/window_script_interface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,10 @@ public:
         m_savedUsable = EngineServices().renderer.isDeviceUsable;
         EngineServices().renderer.isDeviceUsable = [this] { return deviceUsable; };
         platform = std::make_unique<TPlatform>(std::make_unique<TPlatformData>());
+        // The same random numbers every run, so that a deal or a scatter a
+        // case fails on comes again; QL_TEST_SEED picks other ones.
+        const char* seed = std::getenv("QL_TEST_SEED");
+        platform->GetData()->random.Seed(seed != nullptr ? uint32_t(std::strtoul(seed, nullptr, 10)) : 1u);
     }
     ~FrameScope()
     {

@@ -175,9 +175,15 @@ TEST_F(PuzzleSurfaceTest, RestartLetsGoOfTheHandAndStopsTheTurn)
     EXPECT_EQ(jigsaw->GetModel().GetParts()[0].position.x, scattered.x);
 
     // A turn under way ends with the scattering; its timer's end changes
-    // nothing.
+    // nothing. The part is first carried far from its slot: scattered
+    // upright near it, a click would place it.
+    Frames(*jigsaw, 30);
+    Down(*jigsaw, Centre(*jigsaw));
+    MoveTo(*jigsaw, TPoint(150, 150));
+    Up(*jigsaw, TPoint(150, 150));
     Frames(*jigsaw, 30);
     c = Centre(*jigsaw);
+    ASSERT_EQ(c, TPoint(150, 150));
     Down(*jigsaw, c);
     Up(*jigsaw, c);
     Frames(*jigsaw, 2);

@@ -470,13 +470,13 @@ TEST_F(SymbolCardsSurfaceTest, OneBadPairKeepsTheRingOpenAndFixingItEndsAtOnce)
     LaySolutionByHand(*symbols, 0);
     const int first = table.GetSolution(0);
     int other = 2;
-    for (; other < kSlots - 1; ++other) {
+    for (; other < kSlots; ++other) {
         const SymbolCardFeatures& f = table.GetFeatures(first);
         const SymbolCardFeatures& left = table.GetFeatures(table.GetSolution(other - 1));
         if (!SharesTwoFeatures(f, left))
             break;
     }
-    ASSERT_LT(other, kSlots - 1);
+    ASSERT_LT(other, kSlots) << "every card of this deal shares two features with the first";
     const int moved = table.GetPlacedIn(other);
     DragTo(*symbols, first, symbols->SlotCentre(other)); // swaps `moved` into the hand
     MoveTo(*symbols, symbols->SlotCentre(0));
