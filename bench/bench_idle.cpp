@@ -99,9 +99,11 @@ int g_frames = 0;
 // showed at.
 std::string g_scene;
 int g_shownAt = 0;
-// The screen is measured from this many frames after it showed on (it has
-// faded in) for this long.
-constexpr int kSettleFrames = 90;
+// The screen is measured from this many frames after it showed on for this
+// long: it has faded in, and the sparkles that start after the fade have
+// come to their full number (measured from 1.5 s on, the attic at rest cost
+// three fifths of what it costs from 10 s on).
+constexpr int kSettleFrames = 600;
 constexpr double kMeasureSeconds = 3.0;
 constexpr double kLongestRun = 60.0;
 double g_wallFrom = 0;
