@@ -394,6 +394,15 @@ struct GlDevice::State : DeviceSettings
     bool undrawnPixels = false;
     bool drewEarly = false;
     bool mustShow = false;
+    // A screen that changes everywhere frame after frame (a scroll, a fade,
+    // a board in motion) gains nothing from its record: after kBusyFrames
+    // such frames in a row, kPassFrames are drawn as their calls come, and
+    // then two are recorded again to tell whether the screen has come to
+    // rest.
+    static constexpr int kBusyFrames = 8;
+    static constexpr int kPassFrames = 30;
+    int busyFrames = 0;
+    int passFrames = 0;
     // Every texture's contents get a number of their own when they are
     // made and whenever they change, so that a frame names exactly what it
     // draws with.
@@ -464,7 +473,7 @@ struct GlDevice::State : DeviceSettings
     } leanU = {};
 
     // A call made now is written down instead of done.
-    bool Records() const { return recording && !replaying; }
+    bool Records() const { return recording && !replaying && passFrames == 0; }
     template <typename... Values> void Note(Call call, const Values&... values)
     {
         record.StartCall();
@@ -1547,6 +1556,8 @@ void GlDevice::RecordFrames(bool on)
     State& s = *m_state;
     if (on == s.recording)
         return;
+    s.busyFrames = 0;
+    s.passFrames = 0;
     if (!on) {
         DrawRecord();
         s.recording = false;
@@ -1570,6 +1581,13 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
     if (parts != nullptr)
         parts->clear();
     if (!s.recording) {
+        ++s.framesEnded;
+        return true;
+    }
+    if (s.passFrames > 0) {
+        // Drawn as its calls came, and shown whole.
+        if (--s.passFrames == 0)
+            StartRecord();
         ++s.framesEnded;
         return true;
     }
@@ -1599,12 +1617,23 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
     if (show || s.drewEarly)
         DrawRecord();
     s.Dirty(kDirtyScissor);
-    if (show)
-        s.shown.KeepBytesOf(s.record);
     if (parts != nullptr && s.damageOn)
         *parts = s.damageParts;
     s.damageOn = false;
-    StartRecord();
+    s.busyFrames = difference == FrameRecord::Difference::kAll ? s.busyFrames + 1 : 0;
+    if (s.busyFrames >= State::kBusyFrames) {
+        // After the frames drawn as they come, the first recorded one has
+        // nothing to compare with and the second tells.
+        s.busyFrames = State::kBusyFrames - 2;
+        s.passFrames = State::kPassFrames;
+        s.shown.Reset();
+        s.record.Reset();
+        s.MarkUndrawnStart();
+    } else {
+        if (show)
+            s.shown.KeepBytesOf(s.record);
+        StartRecord();
+    }
     ++s.framesEnded;
     return show;
 }

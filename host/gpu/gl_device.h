@@ -42,7 +42,9 @@ public:
     // Calls answer as they would have, getters see what was set, and
     // whatever needs pixels first draws what waits (writing a texture,
     // reading a target's texture, reading the back buffer through the
-    // context). Off, as made: every call draws at once.
+    // context). Off, as made: every call draws at once. Frames that keep
+    // changing everywhere are drawn at once too, for a while, and then
+    // recorded again to see whether the screen has come to rest.
     void RecordFrames(bool on);
     bool RecordsFrames() const;
     // The frame drawn since the last end ends. True, with its pixels drawn,

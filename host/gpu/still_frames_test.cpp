@@ -286,6 +286,55 @@ TEST_F(StillFrames, FramesAreDrawnAtOnceWhenTheyAreNotRecorded)
     EXPECT_TRUE(Shown());
 }
 
+TEST_F(StillFrames, AScreenThatChangesEverywhereIsDrawnAsItComesUntilItComesToRest)
+{
+    // Frames that change everywhere: the clear's colour changes each time.
+    // Soon their calls are drawn as they come, and the picture is every
+    // frame's own.
+    int drawnAtOnce = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(frame);
+        const uint32_t background = frame % 2 ? kBlue : kGreen;
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget, background, 1.0f, 0);
+        const unsigned long long draws = device->DrawCount();
+        Rectangle(0, 0, 16, 32, kRed);
+        const bool atOnce = device->DrawCount() != draws;
+        drawnAtOnce += atOnce ? 1 : 0;
+        if (frame < 7)
+            EXPECT_FALSE(atOnce) << "recorded while it may yet come to rest";
+        if (frame >= 12 && frame < 36)
+            EXPECT_TRUE(atOnce);
+        EXPECT_TRUE(Shown());
+        EXPECT_EQ(At(4, 4), kRed);
+        EXPECT_EQ(At(24, 4), background);
+    }
+    EXPECT_GT(drawnAtOnce, 45);
+    // At rest again: within a while the unchanged frame is neither drawn
+    // nor shown, and a frame that changes in part is drawn there alone.
+    int drawnUntilRest = 0;
+    for (; drawnUntilRest < 40; ++drawnUntilRest) {
+        StillFrame();
+        if (!Shown())
+            break;
+        EXPECT_EQ(At(4, 4), kRed);
+        EXPECT_EQ(At(24, 4), kBlue);
+    }
+    EXPECT_LT(drawnUntilRest, 40) << "the screen came to rest";
+    for (int frame = 0; frame < 3; ++frame) {
+        StillFrame();
+        EXPECT_FALSE(Shown());
+    }
+    const unsigned long long inPart = context->FramesShownInPart();
+    StillFrame();
+    Rectangle(20, 20, 24, 24, kWhite);
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(context->FramesShownInPart(), inPart + 1);
+    EXPECT_EQ(At(21, 21), kWhite);
+    EXPECT_EQ(At(4, 4), kRed);
+    EXPECT_EQ(At(28, 28), kBlue);
+}
+
 namespace {
 
 struct ColouredVertex
