@@ -78,16 +78,19 @@
 // draw read its texture's size, slowness and coordinate rectangle under
 // five locks of the texture's mutex (a third of the sprite's time), and
 // now reads them under one, the batch asking a texture bound already for
-// neither again. Measured on an otherwise idle 8-core machine, this tree
-// and the tree before still frames were left out (8aa73fa) run in turn,
-// each against LOVE and the floor in its own run (medians over 7 rounds,
-// four runs a side): CPU 0.87x to 0.93x LOVE's against 0.87x to 0.92x
-// before, wall 0.85x to 0.94x against 0.83x to 0.96x, the other threads
-// 1.20x to 1.29x the floor's against 1.27x to 1.39x, the rasteriser 0.93x
-// to 1.00x the floor's against 0.95x to 1.00x. What the other threads
-// still spend beyond the floor's is the engine's own work: the particle
-// script, the sprites' quads and state, the text, and the record of the
-// frame.
+// neither again. Last, the record itself went from the busy frame: a
+// screen that changes everywhere frame after frame is drawn as its calls
+// come, and recorded again now and then to see whether it has come to
+// rest. Measured on an otherwise idle 8-core machine, this tree and the
+// tree before still frames were left out (8aa73fa) run in turn, each
+// against LOVE and the floor in its own run (medians over 7 rounds, five
+// runs a side; the median run, then the range): CPU 0.91x (0.88x to 0.94x)
+// LOVE's against 0.92x (0.90x to 0.94x) before, wall 0.89x (0.87x to
+// 0.93x) against 0.97x (0.95x to 0.99x), the other threads 1.22x (1.15x to
+// 1.25x) the floor's against 1.41x (1.32x to 1.46x), the rasteriser 0.98x
+// (0.95x to 1.01x) the floor's against 0.96x (0.93x to 0.99x). What the
+// other threads still spend beyond the floor's is the engine's own work:
+// the particle script, the sprites' quads and state, and the text.
 //
 // Each side draws the whole scene ("all") and each part of it over the
 // empty frame (the clear, the present and the read-back): "empty",
