@@ -1,6 +1,7 @@
 #include "host/gpu/context.h"
 
 #include "host/gpu/gl_device.h"
+#include "host/gpu/image_parts.h"
 #include "host/gpu/window_copy.h"
 
 #include "host/window/scaling.h"
@@ -140,6 +141,7 @@ Context::~Context()
     SDL_GL_MakeCurrent(Sdl(*m_window), m_context);
     m_device.reset();
     m_copy.reset();
+    m_imageParts.reset();
     FreeBackBuffer();
     SDL_GL_DeleteContext(m_context);
 }
@@ -250,6 +252,7 @@ void Context::FindHowToShowInPart()
             m_drawable = info.info.x11.window;
             m_copySubBuffer = copy;
             m_inPart = InPart::kCopySubBuffer;
+            m_imageParts = ImageParts::ForWindow(Sdl(*m_window));
             return;
         }
     }
@@ -387,6 +390,18 @@ bool Context::Present()
         else
             resolve();
     }
+    const int place[4] = {shown.x, top - shown.height, shown.width, shown.height};
+    if (givenInPart && sameSize && m_imageParts) {
+        // Pixel for pixel: the parts go to the window as they are.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_samples > 0 ? m_resolveBuffer : m_frameBuffer);
+        for (const std::array<int, 4>& area : inPart)
+            m_imageParts->Put(area[0] - place[0], area[1] - place[1], area[2], area[3], area[0],
+                              window.height - area[1] - area[3]);
+        m_imageParts->Flush();
+        ++m_framesShownInPart;
+        ShownAs(false, window);
+        return glGetError() == GL_NO_ERROR;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, window.width, window.height);
     // Bars show only where the picture leaves some of the window.
@@ -396,7 +411,6 @@ bool Context::Present()
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    const int place[4] = {shown.x, top - shown.height, shown.width, shown.height};
     copy([&] { m_copy->Draw(m_colourTexture, m_size, place, window); });
     if (givenInPart) {
         if (m_inPart == InPart::kCopySubBuffer) {
@@ -409,7 +423,13 @@ bool Context::Present()
     } else {
         SDL_GL_SwapWindow(Sdl(*m_window));
     }
-    m_lastShownWhole = !givenInPart;
+    ShownAs(!givenInPart, window);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Context::ShownAs(bool whole, host::window::Size window)
+{
+    m_lastShownWhole = whole;
     ++m_shownFrames;
     m_shownWindow = window;
     m_showAgain = false;
@@ -419,7 +439,6 @@ bool Context::Present()
     glViewport(m_viewport[0], m_size.height - m_viewport[1] - m_viewport[3], m_viewport[2], m_viewport[3]);
     if (m_device)
         m_device->ForgetGlState();
-    return glGetError() == GL_NO_ERROR;
 }
 
 std::vector<uint8_t> Context::ReadPixels(int x, int y, int width, int height)
@@ -456,6 +475,7 @@ std::string Context::Description() const
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* inPart = m_inPart == InPart::kKeepsPixels ? "; a frame that changes in part is shown there"
+                         : m_imageParts ? "; a frame that changes in part is put there as an image"
                          : m_inPart == InPart::kCopySubBuffer
                              ? "; a frame that changes in part is copied there"
                              : "";

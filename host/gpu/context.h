@@ -21,6 +21,7 @@ class Window;
 namespace host::gpu {
 
 class GlDevice;
+class ImageParts;
 class WindowCopy;
 
 class Context
@@ -98,6 +99,9 @@ private:
     // x, y from the bottom, width and height; false when none.
     bool WindowPart(const FrameRecord::Box& part, const host::window::Rect& shown, host::window::Size window,
                     int out[4]) const;
+    // Counts the frame given to the window, whole or in part, and binds the
+    // back buffer again.
+    void ShownAs(bool whole, host::window::Size window);
 
     host::window::Window* m_window = nullptr;
     void* m_context = nullptr;
@@ -129,6 +133,9 @@ private:
     void* m_display = nullptr;
     unsigned long m_drawable = 0;
     void* m_copySubBuffer = nullptr;
+    // Where the driver draws in software, parts given pixel for pixel go to
+    // the window from the processor instead.
+    std::unique_ptr<ImageParts> m_imageParts;
     // The window's size when it was last given a frame.
     host::window::Size m_shownWindow;
     // Frames still to be shown whole after the window's size changed: the
