@@ -7,11 +7,19 @@
 // at "0"), at the same pace. The screens: the title, and the study and the
 // attic (a player made first, the program started in the scene), where
 // sparkles, glints and drifting lanterns change a small part of the
-// picture; the scenes are also held to the title at rest. The time to the
-// title screen's first frame is compared with the time to the first frame
-// of the engine's empty demo window. The comparisons run their sides round
-// by round, the side that goes first changing, and report the median ratio
-// with its quartiles.
+// picture; the scenes are also held to the title at rest, and the attic to
+// the study. The scenes run once more in a real X window, on an Xvfb of the
+// benchmark's own, where a frame that changes in part reaches the window as
+// on a desktop. The time to the title screen's first frame is compared with
+// the time to the first frame of the engine's empty demo window. The
+// comparisons run their sides round by round, the side that goes first
+// changing, and report the median ratio with its quartiles.
+//
+// On a quiet 8-core machine (Mesa's software rasteriser), in a window: the
+// study at rest 0.097 core against 0.88 drawing every frame (0.11x); the
+// attic 0.19 against 0.89 (0.21x), 1.87x the study at rest. The attic's
+// five cubes sparkle: about 25,000 pixels in five parts change each frame,
+// against the study's 5,000 in one or two.
 #include "apps/vmr4_game.h"
 
 #include "game/core/game_start.h"
@@ -26,6 +34,7 @@
 
 #include "bench/game_run.h"
 #include "bench/interleaved.h"
+#include "tests/private_x_server.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +59,10 @@ double Now(clockid_t clock)
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+// The X display the programs' windows go to; none for SDL's offscreen
+// video.
+std::string g_display;
 
 // A program folder with a copy of the content, and private data folders;
 // with a player, the main script makes one first.
@@ -70,7 +84,9 @@ struct ProgramFolder
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", g_display.empty() ? "offscreen" : "x11", 1);
+        if (!g_display.empty())
+            setenv("DISPLAY", g_display.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         previous = std::filesystem::current_path();
     }
@@ -229,27 +245,41 @@ BENCHMARK(BM_TitleScreenAtRest)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A scene at rest, its still frames left out and its frames that change a
 // little drawn only where they change, against the same scene drawn and
-// shown whole every frame, and against the title screen at rest, all
-// paced. Each round runs the three, the order turned round every round.
-void SceneAtRest(benchmark::State& state, const std::string& scene)
+// shown whole every frame, against the title screen at rest, and against
+// another scene at rest when one is named, all paced. Each round runs the
+// sides, the order turned round every round. In a window, the programs
+// run on an X server of the benchmark's own.
+void SceneAtRest(benchmark::State& state, const std::string& scene, bool inWindow,
+                 const std::string& other = "")
 {
-    std::vector<double> resting, drawing, title, ratios, titleRatios, perFrame, restingFps, drawingFps,
-        titleFps;
+    std::unique_ptr<test::PrivateXServer> server;
+    if (inWindow) {
+        server = std::make_unique<test::PrivateXServer>("1280x1024x24");
+        if (server->Display().empty()) {
+            state.SkipWithError("Xvfb did not start");
+            return;
+        }
+        g_display = server->Display();
+    }
+    std::vector<double> resting, drawing, title, others, ratios, titleRatios, otherRatios, perFrame,
+        restingFps, drawingFps, titleFps, otherFps;
     const auto start = std::chrono::steady_clock::now();
+    const int sideCount = other.empty() ? 3 : 4;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             if (round >= 3 && elapsed + elapsed / double(round) > kTimeLimit * 2)
                 break;
-            double cpu[3] = {-1, -1, -1};
-            const std::function<void()> sides[3] = {
+            double cpu[4] = {-1, -1, -1, 1};
+            const std::function<void()> sides[4] = {
                 [&] { cpu[0] = TitleScreenCpuPerSecond(true, true, &restingFps, scene); },
                 [&] { cpu[1] = TitleScreenCpuPerSecond(true, false, &drawingFps, scene); },
                 [&] { cpu[2] = TitleScreenCpuPerSecond(true, true, &titleFps); },
+                [&] { cpu[3] = TitleScreenCpuPerSecond(true, true, &otherFps, other); },
             };
-            for (int side = 0; side < 3; ++side)
-                sides[(side + round) % 3]();
-            if (cpu[0] < 0 || cpu[1] < 0 || cpu[2] < 0)
+            for (int side = 0; side < sideCount; ++side)
+                sides[(side + round) % sideCount]();
+            if (cpu[0] < 0 || cpu[1] < 0 || cpu[2] < 0 || cpu[3] < 0)
                 break;
             resting.push_back(cpu[0]);
             drawing.push_back(cpu[1]);
@@ -257,8 +287,13 @@ void SceneAtRest(benchmark::State& state, const std::string& scene)
             ratios.push_back(cpu[0] / cpu[1]);
             titleRatios.push_back(cpu[0] / cpu[2]);
             perFrame.push_back(cpu[0] / restingFps.back() / (cpu[1] / drawingFps.back()));
+            if (!other.empty()) {
+                others.push_back(cpu[3]);
+                otherRatios.push_back(cpu[0] / cpu[3]);
+            }
         }
     }
+    g_display.clear();
     if (ratios.empty()) {
         state.SkipWithError(("the scene " + scene + " did not run its frames").c_str());
         return;
@@ -280,20 +315,39 @@ void SceneAtRest(benchmark::State& state, const std::string& scene)
     state.counters["title_at_rest_cpu_per_s"] = Interleaved::Quantile(title, 0.5);
     state.counters["at_rest_fps"] = Interleaved::Quantile(restingFps, 0.5);
     state.counters["every_frame_drawn_fps"] = Interleaved::Quantile(drawingFps, 0.5);
+    if (!other.empty()) {
+        state.counters["other_scene_ratio"] = Interleaved::Quantile(otherRatios, 0.5);
+        state.counters["other_scene_ratio_p25"] = Interleaved::Quantile(otherRatios, 0.25);
+        state.counters["other_scene_ratio_p75"] = Interleaved::Quantile(otherRatios, 0.75);
+        state.counters["other_scene_at_rest_cpu_per_s"] = Interleaved::Quantile(others, 0.5);
+    }
     state.counters["rounds"] = double(ratios.size());
 }
 
 void BM_StudyAtRest(benchmark::State& state)
 {
-    SceneAtRest(state, "ho_study");
+    SceneAtRest(state, "ho_study", false);
 }
 BENCHMARK(BM_StudyAtRest)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The attic, whose five cubes sparkle, held to the study too.
 void BM_AtticAtRest(benchmark::State& state)
 {
-    SceneAtRest(state, "ho_attic");
+    SceneAtRest(state, "ho_attic", false, "ho_study");
 }
 BENCHMARK(BM_AtticAtRest)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_StudyAtRestInAWindow(benchmark::State& state)
+{
+    SceneAtRest(state, "ho_study", true);
+}
+BENCHMARK(BM_StudyAtRestInAWindow)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_AtticAtRestInAWindow(benchmark::State& state)
+{
+    SceneAtRest(state, "ho_attic", true, "ho_study");
+}
+BENCHMARK(BM_AtticAtRestInAWindow)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One side of the first-frame comparison: the wall seconds from the start
 // of a run of the sample to its first frame; negative when none came.
