@@ -88,9 +88,13 @@
 // LOVE's against 0.92x (0.90x to 0.94x) before, wall 0.89x (0.87x to
 // 0.93x) against 0.97x (0.95x to 0.99x), the other threads 1.22x (1.15x to
 // 1.25x) the floor's against 1.41x (1.32x to 1.46x), the rasteriser 0.98x
-// (0.95x to 1.01x) the floor's against 0.96x (0.93x to 0.99x). What the
-// other threads still spend beyond the floor's is the engine's own work:
-// the particle script, the sprites' quads and state, and the text.
+// (0.95x to 1.01x) the floor's against 0.96x (0.93x to 0.99x). On another
+// quiet 8-core machine, three runs a side taken the same way: CPU 0.80x to
+// 0.81x LOVE's against 0.81x to 0.83x, wall 0.61x to 0.62x against 0.64x to
+// 0.72x, the other threads 1.06x to 1.10x the floor's against 1.17x to
+// 1.20x, the rasteriser 0.97x to 0.98x against 0.97x. What the other
+// threads still spend beyond the floor's is the engine's own work: the
+// particle script, the sprites' quads and state, and the text.
 //
 // Each side draws the whole scene ("all") and each part of it over the
 // empty frame (the clear, the present and the read-back): "empty",
