@@ -60,9 +60,10 @@ public:
     void ShowAgain() { m_showAgain = true; }
     // Frames the window was given, and of them those given only where they
     // differ from the one before: the window keeps the rest of its picture
-    // where the system allows it (a window that holds what it was given,
-    // or a copy of a part of the back buffer to the front), and such a
-    // frame is shown without a swap, so without waiting for the display.
+    // where the system allows it (a window that holds what it was given, a
+    // copy of a part of the back buffer to the front, or a part put into
+    // the window as an image), and such a frame is shown without a swap, so
+    // without waiting for the display.
     unsigned long long ShownFrames() const { return m_shownFrames; }
     unsigned long long FramesShownInPart() const { return m_framesShownInPart; }
     // Whether the last frame given was shown whole, through a swap.
