@@ -270,7 +270,8 @@ void SceneAtRest(benchmark::State& state, const std::string& scene, bool inWindo
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             if (round >= 3 && elapsed + elapsed / double(round) > kTimeLimit * 2)
                 break;
-            double cpu[4] = {-1, -1, -1, 1};
+            // Without another scene its side is not run and holds nothing back.
+            double cpu[4] = {-1, -1, -1, other.empty() ? 0.0 : -1};
             const std::function<void()> sides[4] = {
                 [&] { cpu[0] = TitleScreenCpuPerSecond(true, true, &restingFps, scene); },
                 [&] { cpu[1] = TitleScreenCpuPerSecond(true, false, &drawingFps, scene); },

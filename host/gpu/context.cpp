@@ -252,7 +252,7 @@ void Context::FindHowToShowInPart()
             m_drawable = info.info.x11.window;
             m_copySubBuffer = copy;
             m_inPart = InPart::kCopySubBuffer;
-            m_imageParts = ImageParts::ForWindow(Sdl(*m_window));
+            m_imageParts = ImageParts::ForWindow(display, m_drawable);
             return;
         }
     }

@@ -1,7 +1,6 @@
 #include "host/gpu/image_parts.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <epoxy/gl.h>
@@ -13,6 +12,8 @@ namespace {
 
 // GLX_MESA_query_renderer's query of the current context.
 constexpr int kRendererAccelerated = 0x8186;
+// The window's pixels: 24 bits, 0xRRGGBB.
+constexpr int kDepth = 24;
 
 bool DriverDrawsInSoftware()
 {
@@ -29,20 +30,16 @@ bool DriverDrawsInSoftware()
 
 } // namespace
 
-std::unique_ptr<ImageParts> ImageParts::ForWindow(SDL_Window* window)
+std::unique_ptr<ImageParts> ImageParts::ForWindow(void* xDisplay, unsigned long window)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !DriverDrawsInSoftware())
-        return nullptr;
-    ::Display* display = info.info.x11.display;
+    ::Display* display = X(xDisplay);
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, info.info.x11.window, &attributes))
+    if (!DriverDrawsInSoftware() || !XGetWindowAttributes(display, window, &attributes))
         return nullptr;
     const Visual* visual = attributes.visual;
     // The driver writes the window's pixels as they are, which a colour map
     // of a direct visual then reads as the picture's own values.
-    if (attributes.depth != 24 || (visual->c_class != TrueColor && visual->c_class != DirectColor) ||
+    if (attributes.depth != kDepth || (visual->c_class != TrueColor && visual->c_class != DirectColor) ||
         visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
         return nullptr;
     // Pixels of that depth must be stored in 32 bits for the image below.
@@ -50,16 +47,15 @@ std::unique_ptr<ImageParts> ImageParts::ForWindow(SDL_Window* window)
     XPixmapFormatValues* format = XListPixmapFormats(display, &formats);
     bool stored32 = false;
     for (int i = 0; i < formats; ++i)
-        stored32 = stored32 || (format[i].depth == 24 && format[i].bits_per_pixel == 32);
+        stored32 = stored32 || (format[i].depth == kDepth && format[i].bits_per_pixel == 32);
     if (format != nullptr)
         XFree(format);
     if (!stored32)
         return nullptr;
     std::unique_ptr<ImageParts> parts(new ImageParts());
     parts->m_display = display;
-    parts->m_window = info.info.x11.window;
-    parts->m_depth = attributes.depth;
-    parts->m_gc = XCreateGC(display, info.info.x11.window, 0, nullptr);
+    parts->m_window = window;
+    parts->m_gc = XCreateGC(display, window, 0, nullptr);
     return parts;
 }
 
@@ -98,7 +94,7 @@ void ImageParts::Put(int x, int y, int width, int height, int windowX, int windo
     image.bitmap_unit = 32;
     image.bitmap_bit_order = image.byte_order;
     image.bitmap_pad = 32;
-    image.depth = m_depth;
+    image.depth = kDepth;
     image.bytes_per_line = width * 4;
     image.bits_per_pixel = 32;
     image.red_mask = 0xFF0000;

@@ -4,8 +4,6 @@
 #include <memory>
 #include <vector>
 
-struct SDL_Window;
-
 namespace host::gpu {
 
 // Puts parts of the back buffer into an X window from the processor, by the
@@ -17,10 +15,10 @@ namespace host::gpu {
 class ImageParts
 {
 public:
-    // For the window of the current GL context, where the driver draws in
-    // software and the window takes pixels of 24 bits stored in 32; null
-    // elsewhere.
-    static std::unique_ptr<ImageParts> ForWindow(SDL_Window* window);
+    // For the X window (on the Xlib `Display*`) of the current GL context,
+    // where the driver draws in software and the window takes pixels of 24
+    // bits stored in 32; null elsewhere.
+    static std::unique_ptr<ImageParts> ForWindow(void* display, unsigned long window);
     ~ImageParts();
 
     ImageParts(const ImageParts&) = delete;
@@ -39,7 +37,6 @@ private:
     void* m_display = nullptr;
     unsigned long m_window = 0;
     void* m_gc = nullptr;
-    int m_depth = 0;
     std::vector<uint8_t> m_read;
     std::vector<uint32_t> m_pixels;
 };
