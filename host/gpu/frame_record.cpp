@@ -332,14 +332,27 @@ FrameRecord::CallSpan FrameRecord::CallAt(size_t offset) const
         return span;
     }
     span.draw = call->draw;
+    span.colourOnly = call->colourOnly;
     span.box = call->box;
     span.end = call + 1 != m_calls.end() ? (call + 1)->at : m_bytes.size();
     return span;
 }
 
+size_t FrameRecord::CoveredFrom(size_t offset, const Box& box) const
+{
+    for (auto cover = m_covers.rbegin(); cover != m_covers.rend() && cover->at >= offset; ++cover) {
+        const Box& c = cover->box;
+        if (!box.Empty() && c.left <= box.left && c.top <= box.top && box.right <= c.right &&
+            box.bottom <= c.bottom)
+            return cover->at;
+    }
+    return offset;
+}
+
 void FrameRecord::Reset()
 {
     m_calls.clear();
+    m_covers.clear();
     m_bytes.clear();
     m_textures.clear();
     m_cubes.clear();

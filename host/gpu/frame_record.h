@@ -100,8 +100,14 @@ public:
     size_t Size() const { return m_bytes.size(); }
     // A call starts here. A draw's pixels lie inside its box, wherever its
     // state puts them (the whole target when that cannot be told).
-    void StartCall() { m_calls.push_back({m_bytes.size(), false, Box(), kNoShape}); }
-    void StartDraw(const Box& box) { m_calls.push_back({m_bytes.size(), true, box, kNoShape}); }
+    void StartCall() { m_calls.push_back({m_bytes.size(), false, false, Box(), kNoShape}); }
+    void StartDraw(const Box& box) { m_calls.push_back({m_bytes.size(), true, false, box, kNoShape}); }
+    // The call started last writes colour alone (no depth): where a later
+    // draw covers its pixels, it leaves no trace in them.
+    void MarkColourOnly() { m_calls.back().colourOnly = true; }
+    // The draw started last paints every pixel of the box whole, whatever
+    // lay under it.
+    void MarkCover(const Box& box) { m_covers.push_back({m_calls.back().at, box}); }
     // The draw started last lays its triangles out so.
     void ShapeDraw(const Shape& shape)
     {
@@ -113,10 +119,15 @@ public:
     struct CallSpan
     {
         bool draw = false;
+        bool colourOnly = false;
         Box box;
         size_t end = 0;
     };
     CallSpan CallAt(size_t offset) const;
+    // The offset of the last call from the one at the offset on that covers
+    // every pixel of the box; the offset itself when none does. A call of
+    // colour alone before it need not be done in the box.
+    size_t CoveredFrom(size_t offset, const Box& box) const;
     // Compares the record, call by call, with the one on show: when both
     // make the same calls with the same settings and only some draws differ
     // (their vertices, or the contents they draw with) or are made in one
@@ -137,6 +148,7 @@ public:
         m_bytes.swap(other.m_bytes);
         m_calls.swap(other.m_calls);
         m_shapes.swap(other.m_shapes);
+        m_covers.swap(other.m_covers);
     }
 
     // Values of plain types without padding: every byte is part of the
@@ -198,10 +210,18 @@ private:
     {
         size_t at;
         bool draw;
+        bool colourOnly;
         Box box;
         uint32_t shape;
     };
     std::vector<CallStart> m_calls;
+    // The draws that paint a box whole, in order: where each starts.
+    struct CoverStart
+    {
+        size_t at;
+        Box box;
+    };
+    std::vector<CoverStart> m_covers;
     std::vector<Shape> m_shapes;
     // Adds the boxes of the draw's triangles that differ from the draw on
     // show; false when the two cannot be told apart triangle by triangle.

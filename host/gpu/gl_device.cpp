@@ -506,6 +506,8 @@ struct GlDevice::State : DeviceSettings
     // meets, kept inside it.
     bool damageOn = false;
     std::vector<FrameRecord::Box> damageParts;
+    // For each part, where the last draw that paints it whole starts.
+    std::vector<size_t> coveredFrom;
     FrameRecord::Box damage;
     // A rectangle of the target cut down to the damage while it is on.
     Rectangle Damaged(const Rectangle& rect) const;
@@ -552,6 +554,12 @@ struct GlDevice::State : DeviceSettings
     // every pixel of the draw, where blending gives the source itself.
     bool BlendChangesNothing(uint32_t drawFormat, const float terms[3], const uint8_t* vertices,
                              uint32_t stride, uint32_t count) const;
+    // Marks the draw just written down: whether it writes colour alone, and
+    // the pixels it paints whole whatever lay under them (a rectangle of two
+    // triangles that neither blends with the target nor is tested away).
+    void NoteCover(const FrameRecord::Shape& shape, uint32_t primitive, uint32_t primitiveCount,
+                   const uint8_t* vertices, const uint16_t* indices, uint32_t stride, uint32_t first,
+                   uint32_t count);
     void FlushLeanUniforms(uint32_t drawFormat, const float terms[3]);
     void FlushUniforms();
     void FlushToonUniforms();
@@ -1174,6 +1182,85 @@ bool GlDevice::State::BlendChangesNothing(uint32_t drawFormat, const float terms
     return true;
 }
 
+void GlDevice::State::NoteCover(const FrameRecord::Shape& shape, uint32_t primitive, uint32_t primitiveCount,
+                                const uint8_t* vertices, const uint16_t* indices, uint32_t stride,
+                                uint32_t first, uint32_t count)
+{
+    if (target)
+        return;
+    const uint32_t* rs = renderStates;
+    if (!(rs[kRsZEnable] && rs[kRsZWriteEnable]))
+        record.MarkColourOnly();
+    // The corners of the two triangles, as the primitive takes its vertices.
+    static constexpr uint8_t kCorners[3][6] = {{0, 1, 2, 3, 4, 5}, {0, 1, 2, 1, 3, 2}, {0, 1, 2, 0, 2, 3}};
+    const int layout = primitive == kTriangleList    ? 0
+                       : primitive == kTriangleStrip ? 1
+                       : primitive == kTriangleFan   ? 2
+                                                     : -1;
+    if (!shape.placed || layout < 0 || primitiveCount != 2 || rs[kRsFillMode] != 3 || rs[kRsCullMode] != 1 ||
+        (rs[kRsZEnable] && rs[kRsZFunc] != kCmpAlways))
+        return;
+    const uint32_t drawFormat = DrawFormat();
+    if (rs[kRsAlphaBlendEnable]) {
+        float terms[3] = {};
+        if (!LeanSuits(drawFormat, terms) ||
+            !BlendChangesNothing(drawFormat, terms, vertices + size_t(first) * stride, stride, count))
+            return;
+    } else if (rs[kRsAlphaTestEnable] && rs[kRsAlphaFunc] != kCmpAlways) {
+        return;
+    }
+    // Where each of the six corners lands: the two triangles must be the
+    // halves of one upright rectangle, split along a diagonal.
+    float x[6];
+    float y[6];
+    float bounds[4];
+    FrameRecord::Shape::Open(bounds);
+    for (uint32_t i = 0; i < 6; ++i) {
+        const uint32_t corner = kCorners[layout][i];
+        const uint32_t index = indices ? indices[corner] : corner;
+        float at[4];
+        FrameRecord::Shape::Open(at);
+        if (!shape.Reach(vertices + size_t(index) * stride, at))
+            return;
+        x[i] = at[0];
+        y[i] = at[1];
+        bounds[0] = std::min(bounds[0], x[i]);
+        bounds[1] = std::min(bounds[1], y[i]);
+        bounds[2] = std::max(bounds[2], x[i]);
+        bounds[3] = std::max(bounds[3], y[i]);
+    }
+    constexpr float kNear = 1.0f / 1024.0f;
+    unsigned missing[2] = {};
+    for (uint32_t triangle = 0; triangle < 2; ++triangle) {
+        unsigned corners = 0;
+        for (uint32_t i = triangle * 3; i < triangle * 3 + 3; ++i) {
+            const bool left = std::fabs(x[i] - bounds[0]) <= kNear;
+            const bool right = std::fabs(x[i] - bounds[2]) <= kNear;
+            const bool top = std::fabs(y[i] - bounds[1]) <= kNear;
+            const bool bottom = std::fabs(y[i] - bounds[3]) <= kNear;
+            if (left == right || top == bottom)
+                return;
+            corners |= 1u << ((right ? 1u : 0u) | (bottom ? 2u : 0u));
+        }
+        // Three corners of four: the one left out.
+        if (__builtin_popcount(corners) != 3)
+            return;
+        missing[triangle] = unsigned(__builtin_ctz(~corners & 0xFu));
+    }
+    if ((missing[0] ^ missing[1]) != 3)
+        return;
+    // Pixels a whole pixel inside the rectangle's edges, wherever the half
+    // pixel of the mapping puts them.
+    FrameRecord::Box cover{int(std::ceil(bounds[0] + 1.0f)), int(std::ceil(bounds[1] + 1.0f)),
+                           int(std::floor(bounds[2] - 1.0f)), int(std::floor(bounds[3] - 1.0f))};
+    cover.left = std::max(cover.left, shape.clip.left);
+    cover.top = std::max(cover.top, shape.clip.top);
+    cover.right = std::min(cover.right, shape.clip.right);
+    cover.bottom = std::min(cover.bottom, shape.clip.bottom);
+    if (!cover.Empty())
+        record.MarkCover(cover);
+}
+
 void GlDevice::State::FlushLeanUniforms(uint32_t drawFormat, const float terms[3])
 {
     const float flip = target ? -1.0f : 1.0f;
@@ -1681,6 +1768,12 @@ void GlDevice::DrawRecord()
     ++s.transformSerial;
     ForgetGlState();
     const FrameRecord& record = s.record;
+    // The record may go on into the back buffer after a texture target.
+    if (s.damageOn) {
+        s.coveredFrom.resize(s.damageParts.size());
+        for (size_t k = 0; k < s.damageParts.size(); ++k)
+            s.coveredFrom[k] = record.CoveredFrom(s.undrawn, s.damageParts[k]);
+    }
     FrameRecord::Reader in = record.ReadFrom(s.undrawn);
     while (!in.AtEnd()) {
         // Drawing in part, a clear or a draw of the back buffer is done in
@@ -1691,8 +1784,13 @@ void GlDevice::DrawRecord()
             const FrameRecord::CallSpan call = record.CallAt(at);
             const Call kind = record.ReadFrom(at).Get<Call>();
             if (call.draw || kind == Call::kClear || kind == Call::kContextClear) {
-                for (const FrameRecord::Box& part : s.damageParts) {
+                for (size_t k = 0; k < s.damageParts.size(); ++k) {
+                    const FrameRecord::Box& part = s.damageParts[k];
                     if (call.draw && !call.box.Meets(part))
+                        continue;
+                    // A later draw paints the whole part over what this one
+                    // would leave there.
+                    if (call.colourOnly && at < s.coveredFrom[k])
                         continue;
                     s.damage = part;
                     s.Dirty(kDirtyScissor);
@@ -2023,6 +2121,8 @@ Result GlDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t sten
         return kInvalidCall;
     if (s.Records()) {
         s.Note(Call::kClear, flags, argb, depth, stencil);
+        if (!s.target && !(flags & (kClearDepth | kClearStencil)))
+            s.record.MarkColourOnly();
         s.NotePixels();
         return kOk;
     }
@@ -2163,6 +2263,8 @@ Result GlDevice::DrawPrimitiveUP(uint32_t primitive, uint32_t primitiveCount, co
         shape.triangles = primitive == kTriangleList;
         shape.triangleCount = primitiveCount;
         s.record.ShapeDraw(shape);
+        s.NoteCover(shape, primitive, primitiveCount, static_cast<const uint8_t*>(vertices), nullptr, stride,
+                    0, count);
         s.NotePixels();
         return kOk;
     }
@@ -2209,6 +2311,8 @@ Result GlDevice::DrawIndexedPrimitiveUP(uint32_t primitive, uint32_t minIndex, u
         shape.indexed = true;
         shape.triangleCount = primitiveCount;
         s.record.ShapeDraw(shape);
+        s.NoteCover(shape, primitive, primitiveCount, static_cast<const uint8_t*>(vertices), indices, stride,
+                    minIndex, vertexCount);
         s.NotePixels();
         return kOk;
     }

@@ -735,6 +735,112 @@ TEST_F(StillFramesOfAScene, OnlyThePartsWhereSomethingChangedAreDrawnAgainNotAll
         EXPECT_NE(At(at[0], at[1]), 0xFF000000u) << "a setting changed: drawn whole";
 }
 
+TEST_F(StillFrames, WhatAnOpaqueRectangleLaterPaintsOverInAPartIsNotDrawnThereAgain)
+{
+    // A frame: a clear, a green square, a cover over the whole back buffer
+    // drawn as the case says, and a translucent sparkle that moves, so that
+    // the frames after the first change in a part inside the cover.
+    struct Case
+    {
+        const char* what;
+        // Sets the cover's states and draws it; the frame sets them back.
+        std::function<void()> cover;
+        bool underWritesDepth;
+        // Whether the clear and the square are left out of the part.
+        bool spared;
+    };
+    auto square = [this](float left, float top, float right, float bottom, uint32_t colour,
+                         uint32_t primitive) {
+        const ScreenVertex corners[4] = {{left, top, 0, 1, colour, 0, 0},
+                                         {right, top, 0, 1, colour, 1, 0},
+                                         {right, bottom, 0, 1, colour, 1, 1},
+                                         {left, bottom, 0, 1, colour, 0, 1}};
+        const ScreenVertex list[6] = {corners[0], corners[1], corners[2], corners[2], corners[3], corners[0]};
+        const ScreenVertex strip[4] = {corners[0], corners[1], corners[3], corners[2]};
+        device->SetVertexFormat(kFormatScreen);
+        const ScreenVertex* v = primitive == kTriangleList    ? list
+                                : primitive == kTriangleStrip ? strip
+                                                              : corners;
+        EXPECT_EQ(device->DrawPrimitiveUP(primitive, 2, v, sizeof(ScreenVertex)), kOk);
+    };
+    auto blend = [this](bool on) {
+        device->SetRenderState(kRsAlphaBlendEnable, on ? 1 : 0);
+        device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    };
+    const Case cases[] = {
+        {"opaque, as a fan", [&] { square(0, 0, 32, 32, kRed, kTriangleFan); }, false, true},
+        {"opaque, as a list", [&] { square(0, 0, 32, 32, kRed, kTriangleList); }, false, true},
+        {"opaque, as a strip", [&] { square(0, 0, 32, 32, kRed, kTriangleStrip); }, false, true},
+        {"blended at alpha 1",
+         [&] {
+             blend(true);
+             square(0, 0, 32, 32, kRed, kTriangleFan);
+         },
+         false, true},
+        {"blended at alpha one half",
+         [&] {
+             blend(true);
+             square(0, 0, 32, 32, 0x80FF0000u, kTriangleFan);
+         },
+         false, false},
+        {"tested for alpha",
+         [&] {
+             device->SetRenderState(kRsAlphaTestEnable, 1);
+             device->SetRenderState(kRsAlphaFunc, kCmpGreater);
+             device->SetRenderState(kRsAlphaRef, 0x80);
+             square(0, 0, 32, 32, kRed, kTriangleFan);
+         },
+         false, false},
+        {"with faces culled",
+         [&] {
+             device->SetRenderState(kRsCullMode, 3);
+             square(0, 0, 32, 32, kRed, kTriangleFan);
+         },
+         false, false},
+        {"short of the part", [&] { square(0, 0, 32, 12, kRed, kTriangleFan); }, false, false},
+        {"over a square that writes depth", [&] { square(0, 0, 32, 32, kRed, kTriangleFan); }, true, false},
+    };
+    auto frame = [&](const Case& c, float at) {
+        // Alpha from the vertices, as the 2D renderer takes it.
+        device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
+        device->SetTexture(0, nullptr);
+        device->Clear(kClearTarget | (c.underWritesDepth ? kClearDepth : 0u), kBlue, 1.0f, 0);
+        device->SetRenderState(kRsZEnable, c.underWritesDepth ? 1 : 0);
+        device->SetRenderState(kRsZWriteEnable, 1);
+        square(2, 2, 30, 30, kGreen, kTriangleFan);
+        device->SetRenderState(kRsZEnable, 0);
+        c.cover();
+        device->SetRenderState(kRsCullMode, 1);
+        device->SetRenderState(kRsAlphaTestEnable, 0);
+        blend(true);
+        square(at, 14, at + 4, 18, 0x80FFFFFFu, kTriangleFan);
+        blend(false);
+        device->SetTextureStageState(0, kTssAlphaOp, kOpSelectArg1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint8_t>> pictures[2];
+        unsigned long long drawsInPart = 0;
+        for (bool recorded : {false, true}) {
+            context->SkipUnchangedFrames(recorded);
+            for (int step = 0; step < 4; ++step) {
+                const unsigned long long draws = device->DrawCount();
+                const unsigned long long inPart = context->FramesShownInPart();
+                frame(c, 8.0f + float(step / 2) * 3.0f);
+                EXPECT_TRUE(context->Present());
+                if (context->FramesShownInPart() != inPart)
+                    drawsInPart = device->DrawCount() - draws;
+                pictures[recorded].push_back(context->ReadPixels(0, 0, kStillSize, kStillSize));
+            }
+        }
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            EXPECT_TRUE(pictures[1][i] == pictures[0][i]) << "frame " << i;
+        // The cover and the sparkle, and the square too where it shows.
+        EXPECT_EQ(drawsInPart, c.spared ? 2u : 3u);
+    }
+}
+
 TEST_F(StillFrames, TheWindowShowsAfterFramesGivenInPartWhatItShowsAfterFramesGivenWhole)
 {
     // The back buffer is scaled into a larger window, so that a part of it
