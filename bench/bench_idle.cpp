@@ -19,7 +19,11 @@
 // study at rest 0.097 core against 0.88 drawing every frame (0.11x); the
 // attic 0.19 against 0.89 (0.21x), 1.87x the study at rest. The attic's
 // five cubes sparkle: about 25,000 pixels in five parts change each frame,
-// against the study's 5,000 in one or two.
+// against the study's 5,000 in one or two. With the clear under the room's
+// picture left out of each part, on a busier day of the same machine: the
+// attic 0.231-0.245 core, 0.19-0.21x its every-frame drawing and
+// 1.63-1.77x the study (the tree before: 0.238-0.253, 0.216-0.219x and
+// 1.72-1.74x).
 #include "apps/vmr4_game.h"
 
 #include "game/core/game_start.h"
