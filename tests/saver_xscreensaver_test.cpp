@@ -247,7 +247,7 @@ protected:
     void StartDaemon(const std::string& saver = kSaver)
     {
         ASSERT_NO_FATAL_FAILURE(SetAsDefault(saver, m_line));
-        WriteSettings(m_line);
+        ASSERT_NO_FATAL_FAILURE(WriteSettings(m_line));
         m_log = m_home + "/xscreensaver.txt";
         m_daemon = StartAsUser({"/usr/bin/xscreensaver", "-no-splash", "-verbose"}, m_log);
         ASSERT_GT(m_daemon, 0);
@@ -266,15 +266,19 @@ protected:
     // turned every other program off.
     void WriteSettings(const std::string& line)
     {
+        // Written beside it and moved into place, as xscreensaver-settings
+        // does, so that XScreenSaver never reads a file half written.
+        const std::string path = m_home + "/.xscreensaver", written = path + ".new";
         {
-            std::ofstream settings(m_home + "/.xscreensaver");
+            std::ofstream settings(written);
             settings << "timeout: 1:00:00\ncycle: 0:00:00\nlock: False\ndpmsEnabled: False\nsplash: False\n"
                         "fade: False\nunfade: False\ngrabDesktopImages: False\ngrabVideoFrames: False\n"
                         "nice: 0\nmode: "
                      << (m_random ? "random" : "one") << "\nselected: 0\nprograms: \\\n  " << line
                      << (m_random ? " \\n\\\n" + DisabledDefaults() : std::string(" \\n\\\n")) << "\n";
         }
-        chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid);
+        chown(written.c_str(), m_uid, m_gid);
+        ASSERT_EQ(std::rename(written.c_str(), path.c_str()), 0) << path;
     }
 
     // XScreenSaver's own programs as its defaults list them, each line
@@ -339,10 +343,24 @@ protected:
     void PlaysOnce()
     {
         ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
-        ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+        ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << SinceBlanked();
         const std::set<pid_t> playing = SaverProcesses();
         ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
         EXPECT_TRUE(SaverGone(playing, 3));
+    }
+
+    // What XScreenSaver logged since it last blanked the screen, and the
+    // saver's processes now: what a wait for the movie that failed shows.
+    std::string SinceBlanked()
+    {
+        const std::string log = ReadAll(m_log);
+        const std::size_t blanked = log.rfind("ClientMessage ACTIVATE");
+        std::string said =
+            "since the screen blanked:\n" + log.substr(blanked == std::string::npos ? 0 : blanked);
+        said += "\nthe saver's processes:";
+        for (pid_t pid : SaverProcesses())
+            said += " " + ProcessName(pid) + "(" + std::to_string(pid) + ")";
+        return said + "\n";
     }
 
     static bool GraphicsHelperRunning()
@@ -392,7 +410,7 @@ TEST_F(SaverUnderXScreenSaverTest, TheSetAsDefaultLinePlaysWhenTheScreenBlanksAn
                 return !first.Empty();
             },
             kReadySeconds))
-            << ReadAll(log);
+            << SinceBlanked();
         ASSERT_TRUE(WaitUntil(
             [&] {
                 const PrivateDisplay::Box now = HouseOnScreen();
@@ -459,7 +477,7 @@ TEST_F(SaverUnderXScreenSaverTest, AHostSlowToComeUpIsWaitedForAndEndsWithTheSav
     ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
     const auto activated = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kSlowSeconds + kReadySeconds))
-        << ReadAll(m_log);
+        << SinceBlanked();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - activated).count();
     std::printf("slow host: the movie on XScreenSaver's screen after %.1f s\n", seconds);
@@ -518,7 +536,7 @@ TEST_F(SaverUnderXScreenSaverTest, TheLineForAPathWithQuotesAndSpacesPlaysAsPrin
             rewritten += line[i] == ' ' ? std::string("\t\t      \\\n\t\t\t\t  ") : std::string(1, line[i]);
         for (const std::string& written : {line, rewritten}) {
             SCOPED_TRACE(written);
-            WriteSettings(written);
+            ASSERT_NO_FATAL_FAILURE(WriteSettings(written));
             ASSERT_NO_FATAL_FAILURE(PlaysOnce());
         }
     }
@@ -585,7 +603,7 @@ TEST_F(SaverUnderXScreenSaverTest, ASecondCopyInAnotherWindowLeavesThePlayingOne
 {
     ASSERT_NO_FATAL_FAILURE(StartDaemon());
     ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
-    ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << ReadAll(m_log);
+    ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << SinceBlanked();
     std::map<pid_t, std::string> playing;
     for (pid_t pid : SaverProcesses())
         playing[pid] = ProcessName(pid);
