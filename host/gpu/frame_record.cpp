@@ -178,10 +178,12 @@ bool FrameRecord::Cover(const std::vector<Box>& boxes, const Box& box)
 }
 
 FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, const Box& whole,
-                                             std::vector<Box>* damage) const
+                                             std::vector<Box>* damage, size_t* firstDifferent) const
 {
     if (damage != nullptr)
         damage->clear();
+    if (firstDifferent != nullptr)
+        *firstDifferent = 0;
     if (damage == nullptr && m_calls.size() != shown.m_calls.size())
         return Difference::kAll;
     auto end = [](const FrameRecord& record, size_t i) {
@@ -208,12 +210,17 @@ FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, const Box
     const size_t shownCalls = shown.m_calls.size();
     size_t i = 0;
     size_t j = 0;
+    bool differed = false;
     while (i < calls || j < shownCalls) {
         if (i < calls && j < shownCalls && sameCall(i, j)) {
             ++i;
             ++j;
             continue;
         }
+        // Every call before the first that differs is alike in both.
+        if (firstDifferent != nullptr && !differed)
+            *firstDifferent = i < calls ? m_calls[i].at : m_bytes.size();
+        differed = true;
         if (damage == nullptr)
             return Difference::kAll;
         const bool draw = i < calls && m_calls[i].draw;
@@ -250,6 +257,8 @@ FrameRecord::Difference FrameRecord::Compare(const FrameRecord& shown, const Box
             return Difference::kAll;
         }
     }
+    if (firstDifferent != nullptr && !differed)
+        *firstDifferent = m_bytes.size();
     return damage == nullptr || damage->empty() ? Difference::kNone : Difference::kWithin;
 }
 
@@ -338,15 +347,30 @@ FrameRecord::CallSpan FrameRecord::CallAt(size_t offset) const
     return span;
 }
 
+namespace {
+
+bool Holds(const FrameRecord::Box& outer, const FrameRecord::Box& box)
+{
+    return !box.Empty() && outer.left <= box.left && outer.top <= box.top && box.right <= outer.right &&
+           box.bottom <= outer.bottom;
+}
+
+} // namespace
+
 size_t FrameRecord::CoveredFrom(size_t offset, const Box& box) const
 {
-    for (auto cover = m_covers.rbegin(); cover != m_covers.rend() && cover->at >= offset; ++cover) {
-        const Box& c = cover->box;
-        if (!box.Empty() && c.left <= box.left && c.top <= box.top && box.right <= c.right &&
-            box.bottom <= c.bottom)
+    for (auto cover = m_covers.rbegin(); cover != m_covers.rend() && cover->at >= offset; ++cover)
+        if (Holds(cover->box, box))
             return cover->at;
-    }
     return offset;
+}
+
+bool FrameRecord::Covers(size_t from, size_t to, const Box& box) const
+{
+    for (const CoverStart& cover : m_covers)
+        if (cover.at >= from && cover.at < to && Holds(cover.box, box))
+            return true;
+    return false;
 }
 
 void FrameRecord::Reset()

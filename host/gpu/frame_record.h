@@ -105,8 +105,8 @@ public:
     // The call started last writes colour alone (no depth): where a later
     // draw covers its pixels, it leaves no trace in them.
     void MarkColourOnly() { m_calls.back().colourOnly = true; }
-    // The draw started last paints every pixel of the box whole, whatever
-    // lay under it.
+    // The call started last (a draw or a clear) paints every pixel of the
+    // box whole, whatever lay under it.
     void MarkCover(const Box& box) { m_covers.push_back({m_calls.back().at, box}); }
     // The draw started last lays its triangles out so.
     void ShapeDraw(const Shape& shape)
@@ -128,6 +128,9 @@ public:
     // every pixel of the box; the offset itself when none does. A call of
     // colour alone before it need not be done in the box.
     size_t CoveredFrom(size_t offset, const Box& box) const;
+    // Whether a call from the offset `from` on, before `to`, paints every
+    // pixel of the box whole.
+    bool Covers(size_t from, size_t to, const Box& box) const;
     // Compares the record, call by call, with the one on show: when both
     // make the same calls with the same settings and only some draws differ
     // (their vertices, or the contents they draw with) or are made in one
@@ -136,8 +139,11 @@ public:
     // triangles alike, else those of the whole draws.
     // Once the boxes cover the whole (the back buffer), the frame differs
     // everywhere and the rest is not compared. Without boxes asked for, any
-    // call that differs makes the frame differ everywhere.
-    Difference Compare(const FrameRecord& shown, const Box& whole, std::vector<Box>* damage) const;
+    // call that differs makes the frame differ everywhere. Where asked, it
+    // tells where the first call of the record that differs starts: the
+    // calls before it are those of the frame on show, byte for byte.
+    Difference Compare(const FrameRecord& shown, const Box& whole, std::vector<Box>* damage,
+                       size_t* firstDifferent = nullptr) const;
     // Whether boxes that share no pixel together cover every pixel of the
     // box.
     static bool Cover(const std::vector<Box>& boxes, const Box& box);

@@ -5,6 +5,7 @@
 #include "host/gpu/frame_record.h"
 #include "host/gpu/gl_link.h"
 #include "host/gpu/gl_programs.h"
+#include "host/gpu/prefix_copy.h"
 #include "host/window/window.h"
 
 #include <epoxy/gl.h>
@@ -509,6 +510,24 @@ struct GlDevice::State : DeviceSettings
     // For each part, where the last draw that paints it whole starts.
     std::vector<size_t> coveredFrom;
     FrameRecord::Box damage;
+    // The back buffer as the first calls of the frame leave it: each part
+    // starts from it (restorePrefix), or the frame drawn whole makes it at
+    // makePrefixAt.
+    PrefixCopy prefix;
+    bool restorePrefix = false;
+    size_t makePrefixAt = PrefixCopy::kNone;
+    // Whether the calls before the offset leave nothing in the back buffer
+    // but colour that a copy can stand for, whatever it held before them:
+    // one of them paints all of it whole, none draws into a texture, and
+    // every clear or draw of the back buffer writes colour alone or no
+    // colour at all.
+    bool PrefixSuitsCopy(size_t at) const;
+    // The frame on show is no longer one to compare with.
+    void ForgetShown()
+    {
+        shown.Reset();
+        prefix.Forget();
+    }
     // A rectangle of the target cut down to the damage while it is on.
     Rectangle Damaged(const Rectangle& rect) const;
     // The contents of the textures a draw reads, as they are now: a texture
@@ -1649,11 +1668,11 @@ void GlDevice::RecordFrames(bool on)
         DrawRecord();
         s.recording = false;
         s.record.Reset();
-        s.shown.Reset();
+        s.ForgetShown();
         return;
     }
     s.recording = true;
-    s.shown.Reset();
+    s.ForgetShown();
     StartRecord();
 }
 
@@ -1681,9 +1700,11 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
     s.damageParts.clear();
     // A frame drawn before its end is drawn whole: where it differs does
     // not matter, only whether.
+    size_t firstDifferent = 0;
     const FrameRecord::Difference difference =
         s.mustShow ? FrameRecord::Difference::kAll
-                   : s.record.Compare(s.shown, s.BackBufferBox(), s.drewEarly ? nullptr : &s.damageParts);
+                   : s.record.Compare(s.shown, s.BackBufferBox(), s.drewEarly ? nullptr : &s.damageParts,
+                                      &firstDifferent);
     const bool show = difference != FrameRecord::Difference::kNone;
     // Outside the damage the back buffer holds this frame's pixels already.
     // A frame drawn in part before its end is drawn whole, so that the back
@@ -1701,6 +1722,26 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
         if (all.Area() <= pixels * 2)
             s.damageParts.assign(1, all);
     }
+    s.restorePrefix = false;
+    s.makePrefixAt = PrefixCopy::kNone;
+    if (s.context.Samples() == 0) {
+        const FrameRecord::Box size = s.BackBufferBox();
+        switch (s.prefix.Next(difference, firstDifferent, s.damageOn, size.right, size.bottom)) {
+        case PrefixCopy::Use::kRestore:
+            s.restorePrefix = true;
+            break;
+        case PrefixCopy::Use::kMake:
+            if (s.PrefixSuitsCopy(s.prefix.At())) {
+                s.damageOn = false;
+                s.makePrefixAt = s.prefix.At();
+            } else {
+                s.prefix.Refuse();
+            }
+            break;
+        case PrefixCopy::Use::kNothing:
+            break;
+        }
+    }
     if (show || s.drewEarly)
         DrawRecord();
     s.Dirty(kDirtyScissor);
@@ -1713,7 +1754,7 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
         // nothing to compare with and the second tells.
         s.busyFrames = State::kBusyFrames - 2;
         s.passFrames = State::kPassFrames;
-        s.shown.Reset();
+        s.ForgetShown();
         s.record.Reset();
         s.MarkUndrawnStart();
     } else {
@@ -1766,16 +1807,32 @@ void GlDevice::DrawRecord()
     const int* v = s.undrawnViewport;
     s.context.SetViewport(v[0], v[1], v[2], v[3]);
     ++s.transformSerial;
+    const bool restore = s.damageOn && s.restorePrefix;
+    if (restore)
+        s.prefix.Restore(s.context.BackBufferFramebuffer(), s.damageParts);
     ForgetGlState();
     const FrameRecord& record = s.record;
     // The record may go on into the back buffer after a texture target.
     if (s.damageOn) {
         s.coveredFrom.resize(s.damageParts.size());
-        for (size_t k = 0; k < s.damageParts.size(); ++k)
+        for (size_t k = 0; k < s.damageParts.size(); ++k) {
             s.coveredFrom[k] = record.CoveredFrom(s.undrawn, s.damageParts[k]);
+            // The copy holds what the colour of the calls before it left.
+            if (restore)
+                s.coveredFrom[k] = std::max(s.coveredFrom[k], s.prefix.At());
+        }
     }
+    const auto makePrefix = [&s, this](size_t at) {
+        if (s.makePrefixAt == PrefixCopy::kNone || at < s.makePrefixAt)
+            return;
+        const FrameRecord::Box size = s.BackBufferBox();
+        s.prefix.Make(s.context.BackBufferFramebuffer(), size.right, size.bottom);
+        s.makePrefixAt = PrefixCopy::kNone;
+        ForgetGlState();
+    };
     FrameRecord::Reader in = record.ReadFrom(s.undrawn);
     while (!in.AtEnd()) {
+        makePrefix(in.Offset());
         // Drawing in part, a clear or a draw of the back buffer is done in
         // each part it meets, cut to it; one that meets none is not done at
         // all, not even its vertices need work.
@@ -1803,8 +1860,30 @@ void GlDevice::DrawRecord()
         }
         DrawCall(in);
     }
+    makePrefix(record.Size());
     s.replaying = false;
     s.MarkUndrawnStart();
+}
+
+bool GlDevice::State::PrefixSuitsCopy(size_t at) const
+{
+    // What the calls leave must not hang on what the back buffer held
+    // before them.
+    if (!record.Covers(undrawn, at, BackBufferBox()))
+        return false;
+    for (size_t offset = undrawn; offset < at;) {
+        const FrameRecord::CallSpan call = record.CallAt(offset);
+        FrameRecord::Reader in = record.ReadFrom(offset);
+        const Call kind = in.Get<Call>();
+        if (kind == Call::kTarget || kind == Call::kContextClear)
+            return false;
+        if (kind == Call::kClear && (in.Get<uint32_t>() & kClearTarget) && !call.colourOnly)
+            return false;
+        if (call.draw && !call.colourOnly)
+            return false;
+        offset = call.end;
+    }
+    return true;
 }
 
 void GlDevice::DrawCall(FrameRecord::Reader& in)
@@ -2123,6 +2202,8 @@ Result GlDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t sten
         s.Note(Call::kClear, flags, argb, depth, stencil);
         if (!s.target && !(flags & (kClearDepth | kClearStencil)))
             s.record.MarkColourOnly();
+        if (!s.target && (flags & kClearTarget))
+            s.record.MarkCover(s.ClipBox());
         s.NotePixels();
         return kOk;
     }

@@ -841,6 +841,78 @@ TEST_F(StillFrames, WhatAnOpaqueRectangleLaterPaintsOverInAPartIsNotDrawnThereAg
     }
 }
 
+TEST_F(StillFrames, PartsAfterTheSameFirstCallsFrameAfterFrameStartFromACopyOfWhatThoseCallsLeft)
+{
+    // A frame: a clear, a translucent wash and a translucent green square
+    // (neither covers what lies under it), and a sparkle that moves every
+    // frame. Once the calls before the sparkle have been alike for a while,
+    // the parts start from a copy of what they left, and only the sparkle
+    // is drawn there.
+    struct Case
+    {
+        const char* what;
+        // The frame from which the square is yellow, or -1.
+        int squareChangesAt;
+        bool squareWritesDepth;
+        // The clear and the wash reach the left half alone: the rest of
+        // the back buffer keeps what it held.
+        bool leftHalf;
+        // The draws of the last frame, drawn in part.
+        unsigned long long lastDraws;
+    };
+    constexpr int kFrames = 45;
+    const Case cases[] = {
+        {"the same first calls", -1, false, false, 1},
+        {"the square changed late", 38, false, false, 3},
+        {"a square that writes depth", -1, true, false, 3},
+        {"no call paints the whole back buffer", -1, false, true, 3},
+    };
+    auto frame = [this](const Case& c, int step) {
+        const float right = c.leftHalf ? 16.0f : 32.0f;
+        device->SetTexture(0, nullptr);
+        device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
+        device->SetRenderState(kRsScissorTestEnable, c.leftHalf ? 1 : 0);
+        device->SetScissorRect({0, 0, int(right), 32});
+        device->Clear(kClearTarget | (c.squareWritesDepth ? kClearDepth : 0u), kBlue, 1.0f, 0);
+        device->SetRenderState(kRsScissorTestEnable, 0);
+        device->SetRenderState(kRsAlphaBlendEnable, 1);
+        device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
+        device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+        Rectangle(0, 0, right, 32, 0x80FF0000u);
+        device->SetRenderState(kRsZEnable, c.squareWritesDepth ? 1 : 0);
+        device->SetRenderState(kRsZWriteEnable, 1);
+        const bool changed = c.squareChangesAt >= 0 && step >= c.squareChangesAt;
+        Rectangle(4, 4, 12, 20, changed ? 0xC0FFFF00u : 0xC000FF00u);
+        device->SetRenderState(kRsZEnable, 0);
+        const float at = 2.0f + float(step % 4) * 2.0f;
+        Rectangle(at, 12, at + 4, 16, 0x80FFFFFFu);
+        device->SetRenderState(kRsAlphaBlendEnable, 0);
+        device->SetTextureStageState(0, kTssAlphaOp, kOpSelectArg1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint8_t>> pictures[2];
+        unsigned long long lastDraws = 0;
+        bool lastInPart = false;
+        for (bool recorded : {false, true}) {
+            context->SkipUnchangedFrames(recorded);
+            for (int step = 0; step < kFrames; ++step) {
+                const unsigned long long draws = device->DrawCount();
+                const unsigned long long inPart = context->FramesShownInPart();
+                frame(c, step);
+                EXPECT_TRUE(context->Present());
+                lastDraws = device->DrawCount() - draws;
+                lastInPart = context->FramesShownInPart() != inPart;
+                pictures[recorded].push_back(context->ReadPixels(0, 0, kStillSize, kStillSize));
+            }
+        }
+        for (size_t i = 0; i < pictures[0].size(); ++i)
+            EXPECT_TRUE(pictures[1][i] == pictures[0][i]) << "frame " << i % kFrames;
+        EXPECT_TRUE(lastInPart);
+        EXPECT_EQ(lastDraws, c.lastDraws);
+    }
+}
+
 TEST_F(StillFrames, TheWindowShowsAfterFramesGivenInPartWhatItShowsAfterFramesGivenWhole)
 {
     // The back buffer is scaled into a larger window, so that a part of it
