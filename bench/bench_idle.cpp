@@ -23,7 +23,10 @@
 // picture left out of each part, on a busier day of the same machine: the
 // attic 0.231-0.245 core, 0.19-0.21x its every-frame drawing and
 // 1.63-1.77x the study (the tree before: 0.238-0.253, 0.216-0.219x and
-// 1.72-1.74x).
+// 1.72-1.74x). With each part started from a copy of what the room's
+// calls leave, in one hour of the same machine: the attic 0.205 core,
+// 0.178x its every-frame drawing and 1.53x the study (0.134); the tree
+// before, 0.260 core, 0.213x and 1.69x.
 #include "apps/vmr4_game.h"
 
 #include "game/core/game_start.h"
