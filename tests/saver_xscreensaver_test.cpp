@@ -340,10 +340,28 @@ protected:
 
     // XScreenSaver blanks the screen and the movie's house shows; it
     // unblanks, and every process of the saver goes.
+    //
+    // In random mode XScreenSaver draws at random from its whole list of
+    // programs, the disabled ones too, and gives up after a bounded number
+    // of draws: with one enabled among its 250, about one blank in fifty
+    // shows no program at all and logs kNonePicked, whatever that program
+    // is (6 blanks in 300 with a shell script as the one). Such a blank is
+    // ended and the screen blanked again.
     void PlaysOnce()
     {
-        ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
-        ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty(); }, kReadySeconds)) << SinceBlanked();
+        for (int blank = 1;; ++blank) {
+            ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-activate"})) << ReadAll(m_log);
+            const auto nonePicked = [&] {
+                return m_random && LogSinceBlanked().find(kNonePicked) != std::string::npos;
+            };
+            ASSERT_TRUE(WaitUntil([&] { return !HouseOnScreen().Empty() || nonePicked(); }, kReadySeconds))
+                << SinceBlanked();
+            if (!HouseOnScreen().Empty())
+                break;
+            ASSERT_LT(blank, 4) << SinceBlanked();
+            ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
+            movie_test::WaitUntil([] { return !GraphicsHelperRunning(); }, 60);
+        }
         const std::set<pid_t> playing = SaverProcesses();
         ASSERT_TRUE(RunsAsUser({"/usr/bin/xscreensaver-command", "-deactivate"})) << ReadAll(m_log);
         EXPECT_TRUE(SaverGone(playing, 3));
@@ -353,14 +371,17 @@ protected:
     // saver's processes now: what a wait for the movie that failed shows.
     std::string SinceBlanked()
     {
-        const std::string log = ReadAll(m_log);
-        const std::size_t blanked = log.rfind("ClientMessage ACTIVATE");
-        std::string said =
-            "since the screen blanked:\n" + log.substr(blanked == std::string::npos ? 0 : blanked);
-        said += "\nthe saver's processes:";
+        std::string said = "since the screen blanked:\n" + LogSinceBlanked() + "\nthe saver's processes:";
         for (pid_t pid : SaverProcesses())
             said += " " + ProcessName(pid) + "(" + std::to_string(pid) + ")";
         return said + "\n";
+    }
+
+    std::string LogSinceBlanked()
+    {
+        const std::string log = ReadAll(m_log);
+        const std::size_t blanked = log.rfind("ClientMessage ACTIVATE");
+        return log.substr(blanked == std::string::npos ? 0 : blanked);
     }
 
     static bool GraphicsHelperRunning()
@@ -377,6 +398,8 @@ protected:
     }
 
     static constexpr const char* kSaver = VMR4_BIN "/sample-saver.scr";
+    // What XScreenSaver logs when a blank finds no program to run.
+    static constexpr const char* kNonePicked = "no programs enabled";
     PrivateDisplay display{"800x600x24"};
     std::string m_home;
     int m_uid = -1, m_gid = -1;
@@ -568,10 +591,16 @@ TEST_F(SaverUnderXScreenSaverTest, ASaverInAFolderWithASpaceAndAQuotePlaysInRand
 
     ASSERT_NO_FATAL_FAILURE(PlaysOnce());
     const std::string log = ReadAll(m_log);
-    // Without a program of its own to pick, XScreenSaver would run one of
-    // its own demos instead.
+    // Were the saver's program not found, XScreenSaver would run one of its
+    // own demos instead, or none. Every program it started is the saver, or
+    // its own probe for a GL visual.
     EXPECT_NE(log.find("forked \"" + link + " --root\""), std::string::npos) << log;
-    for (const char* complaint : {"no programs enabled", "not found", "exited abnormally"})
+    for (std::size_t forked = log.find("forked \""); forked != std::string::npos;
+         forked = log.find("forked \"", forked + 1)) {
+        const std::string program = log.substr(forked + 8, log.find('"', forked + 8) - forked - 8);
+        EXPECT_TRUE(program == link + " --root" || program == "xscreensaver-gl-visual") << program;
+    }
+    for (const char* complaint : {"not found", "exited abnormally"})
         EXPECT_EQ(log.find(complaint), std::string::npos) << complaint << "\n" << log;
 
     std::string said;
