@@ -696,6 +696,8 @@ public:
     // The frame whose draws last bound the texture: only draws of the frame
     // under way may still be reading it.
     uint64_t drawnInFrame = ~uint64_t(0);
+    // Set on a stage or made the target since it was made.
+    bool named = false;
 
 private:
     Result WritePixels(int x, int y, int width, int height, const uint32_t* pixels, int rowLength, bool ahead)
@@ -705,7 +707,10 @@ private:
         if (!pixels || x < 0 || y < 0 || width <= 0 || height <= 0 || x > Width() - width ||
             y > Height() - height || rowLength < width)
             return kInvalidCall;
-        if (!ahead)
+        // Calls written down before may read the pixels as they are, unless
+        // none has named the texture yet (a picture made and written before
+        // its first draw).
+        if (!ahead && named)
             m_state->DrawUndrawn();
         stamp = ++m_state->lastStamp;
         glActiveTexture(kUploadUnit);
@@ -1724,11 +1729,20 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
     }
     s.restorePrefix = false;
     s.makePrefixAt = PrefixCopy::kNone;
+    // A frame that differs everywhere after the copy's calls is drawn as one
+    // part, the whole back buffer, and shown whole.
+    bool wholeFromCopy = false;
     if (s.context.Samples() == 0) {
         const FrameRecord::Box size = s.BackBufferBox();
-        switch (s.prefix.Next(difference, firstDifferent, s.damageOn, size.right, size.bottom)) {
+        switch (
+            s.prefix.Next(difference, firstDifferent, !s.drewEarly && !s.mustShow, size.right, size.bottom)) {
         case PrefixCopy::Use::kRestore:
             s.restorePrefix = true;
+            if (!s.damageOn) {
+                wholeFromCopy = true;
+                s.damageOn = true;
+                s.damageParts.assign(1, size);
+            }
             break;
         case PrefixCopy::Use::kMake:
             if (s.PrefixSuitsCopy(s.prefix.At())) {
@@ -1745,7 +1759,7 @@ bool GlDevice::EndFrame(std::vector<FrameRecord::Box>* parts)
     if (show || s.drewEarly)
         DrawRecord();
     s.Dirty(kDirtyScissor);
-    if (parts != nullptr && s.damageOn)
+    if (parts != nullptr && s.damageOn && !wholeFromCopy)
         *parts = s.damageParts;
     s.damageOn = false;
     s.busyFrames = difference == FrameRecord::Difference::kAll ? s.busyFrames + 1 : 0;
@@ -2117,6 +2131,8 @@ Result GlDevice::SetTexture(uint32_t stage, std::shared_ptr<Texture> texture)
         return kInvalidCall;
     if (texture && !static_cast<GlTexture&>(*texture).IsAlive())
         return kInvalidCall;
+    if (texture)
+        static_cast<GlTexture&>(*texture).named = true;
     if (m_state->Records())
         m_state->Note(Call::kTexture, stage, texture ? m_state->record.Keep(texture) : kNoTexture,
                       StampOf(texture));
@@ -2472,6 +2488,7 @@ Result GlDevice::SetRenderTarget(std::shared_ptr<Texture> target)
         auto& texture = static_cast<GlTexture&>(*target);
         if (!texture.IsAlive() || !texture.Desc().renderTarget || !texture.MakeFramebuffer())
             return kInvalidCall;
+        texture.named = true;
     }
     if (s.Records())
         s.Note(Call::kTarget, target ? s.record.Keep(target) : kNoTexture, StampOf(target));

@@ -9,18 +9,27 @@ PrefixCopy::~PrefixCopy()
     FreeStorage();
 }
 
-PrefixCopy::Use PrefixCopy::Next(FrameRecord::Difference difference, size_t firstDifferent, bool inParts,
+PrefixCopy::Use PrefixCopy::Next(FrameRecord::Difference difference, size_t firstDifferent, bool drawnAtEnd,
                                  int width, int height)
 {
     if (difference == FrameRecord::Difference::kNone)
         return Use::kNothing;
-    if (!inParts) {
+    if (!drawnAtEnd) {
         Forget();
         return Use::kNothing;
     }
     if (m_valid && firstDifferent >= m_at && width == m_width && height == m_height)
         return Use::kRestore;
     m_valid = false;
+    if (difference == FrameRecord::Difference::kAll) {
+        // A frame that differs everywhere after its first difference neither
+        // picks nor counts toward a candidate (a screen's first frames
+        // differ from the first call on); one that differs before it lets
+        // it go.
+        if (m_candidate != kNone && firstDifferent < m_candidate)
+            Forget();
+        return Use::kNothing;
+    }
     if (m_candidate == kNone || firstDifferent < m_candidate) {
         m_candidate = firstDifferent;
         m_steady = 0;
@@ -30,6 +39,10 @@ PrefixCopy::Use PrefixCopy::Next(FrameRecord::Difference difference, size_t firs
 
 void PrefixCopy::Refuse()
 {
+    // The next frames pick the offset afresh: one that a few frames set
+    // low (a fade of the first calls) must not keep its place once they
+    // are alike.
+    m_candidate = kNone;
     m_steady = 0;
 }
 

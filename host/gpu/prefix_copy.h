@@ -15,10 +15,11 @@ namespace host::gpu {
 //
 // The calls before the copy's offset are the same, byte for byte, in every
 // frame since it was made when each frame's first call that differs from
-// the frame on show comes at or after that offset. A frame that differs
-// earlier, or everywhere, lets it go; after some frames that keep their
-// first difference at or after one offset, a frame is drawn whole once and
-// the copy made again there.
+// the frame on show comes at or after that offset. Such a frame that changes
+// too much to be drawn in parts starts from the whole copy. A frame that
+// differs earlier, or is drawn before its end, lets it go; after some
+// frames that keep their first difference at or after one offset, a frame
+// is drawn whole once and the copy made again there.
 class PrefixCopy
 {
 public:
@@ -37,15 +38,17 @@ public:
     enum class Use
     {
         kNothing, // drawn without it
-        kRestore, // drawn in parts, each started from the copy
+        kRestore, // started from the copy, in each part or whole
         kMake,    // a candidate: drawn whole, the copy made at At()
     };
     // After a frame's comparison with the one on show: how it differs,
-    // where its first call that differs starts, whether it would be drawn
-    // in parts, and the back buffer's size.
-    Use Next(FrameRecord::Difference difference, size_t firstDifferent, bool inParts, int width, int height);
+    // where its first call that differs starts, whether it is drawn at its
+    // end from its first call, and the back buffer's size.
+    Use Next(FrameRecord::Difference difference, size_t firstDifferent, bool drawnAtEnd, int width,
+             int height);
     // The frame after the candidate of kMake could not use it: the calls
-    // before it do not suit a copy. Asked again some frames later.
+    // before it do not suit a copy. The frames after pick a candidate of
+    // their own.
     void Refuse();
     // Where the copy, or the candidate, stands in the record.
     size_t At() const { return m_valid ? m_at : m_candidate; }

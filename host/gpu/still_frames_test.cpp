@@ -857,20 +857,38 @@ TEST_F(StillFrames, PartsAfterTheSameFirstCallsFrameAfterFrameStartFromACopyOfWh
         // The clear and the wash reach the left half alone: the rest of
         // the back buffer keeps what it held.
         bool leftHalf;
-        // The draws of the last frame, drawn in part.
+        // Before this frame a speck moves under the clear, where nothing
+        // of it shows: the first call that differs comes before any that
+        // paints the whole back buffer.
+        int speckUntil;
+        // From this frame on, every other frame draws the sparkle added to
+        // what lies under it: the frame differs everywhere after the copy's
+        // calls. -1 for none.
+        int addedFrom;
+        // In this frame a texture is made and written between the square
+        // and the sparkle, which draws with it from then on. -1 for none.
+        int pictureAt;
+        // The draws of the last frame, and whether it was shown in part.
         unsigned long long lastDraws;
+        bool lastInPart;
     };
-    constexpr int kFrames = 45;
+    constexpr int kFrames = 76;
     const Case cases[] = {
-        {"the same first calls", -1, false, false, 1},
-        {"the square changed late", 38, false, false, 3},
-        {"a square that writes depth", -1, true, false, 3},
-        {"no call paints the whole back buffer", -1, false, true, 3},
+        {"the same first calls", -1, false, false, 0, -1, -1, 1, true},
+        {"the square changed late", 68, false, false, 0, -1, -1, 3, true},
+        {"a square that writes depth", -1, true, false, 0, -1, -1, 3, true},
+        {"no call paints the whole back buffer", -1, false, true, 0, -1, -1, 3, true},
+        {"a speck under the clear at first", -1, false, false, 20, -1, -1, 1, true},
+        {"every other frame differs everywhere after the copy", -1, false, false, 0, 60, -1, 1, false},
+        {"a texture made and written within a frame", -1, false, false, 0, -1, 70, 1, true},
     };
-    auto frame = [this](const Case& c, int step) {
+    std::shared_ptr<Texture> picture;
+    auto frame = [this, &picture](const Case& c, int step) {
         const float right = c.leftHalf ? 16.0f : 32.0f;
         device->SetTexture(0, nullptr);
         device->SetTextureStageState(0, kTssAlphaOp, kOpModulate);
+        if (step < c.speckUntil)
+            Rectangle(float(step % 8), 0, float(step % 8) + 2, 2, kRed);
         device->SetRenderState(kRsScissorTestEnable, c.leftHalf ? 1 : 0);
         device->SetScissorRect({0, 0, int(right), 32});
         device->Clear(kClearTarget | (c.squareWritesDepth ? kClearDepth : 0u), kBlue, 1.0f, 0);
@@ -884,10 +902,19 @@ TEST_F(StillFrames, PartsAfterTheSameFirstCallsFrameAfterFrameStartFromACopyOfWh
         const bool changed = c.squareChangesAt >= 0 && step >= c.squareChangesAt;
         Rectangle(4, 4, 12, 20, changed ? 0xC0FFFF00u : 0xC000FF00u);
         device->SetRenderState(kRsZEnable, 0);
+        if (step == c.pictureAt)
+            picture = Plain(0xFF80FF80u);
+        if (c.pictureAt >= 0 && step >= c.pictureAt)
+            device->SetTexture(0, picture);
+        if (c.addedFrom >= 0 && step >= c.addedFrom && step % 4 == 3)
+            device->SetRenderState(kRsDestBlend, kBlendOne);
         const float at = 2.0f + float(step % 4) * 2.0f;
         Rectangle(at, 12, at + 4, 16, 0x80FFFFFFu);
+        // What the next frame starts from is as this one found it.
         device->SetRenderState(kRsAlphaBlendEnable, 0);
+        device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
         device->SetTextureStageState(0, kTssAlphaOp, kOpSelectArg1);
+        device->SetTexture(0, nullptr);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -908,7 +935,7 @@ TEST_F(StillFrames, PartsAfterTheSameFirstCallsFrameAfterFrameStartFromACopyOfWh
         }
         for (size_t i = 0; i < pictures[0].size(); ++i)
             EXPECT_TRUE(pictures[1][i] == pictures[0][i]) << "frame " << i % kFrames;
-        EXPECT_TRUE(lastInPart);
+        EXPECT_EQ(lastInPart, c.lastInPart);
         EXPECT_EQ(lastDraws, c.lastDraws);
     }
 }
