@@ -26,7 +26,11 @@
 // 1.72-1.74x). With each part started from a copy of what the room's
 // calls leave, in one hour of the same machine: the attic 0.205 core,
 // 0.178x its every-frame drawing and 1.53x the study (0.134); the tree
-// before, 0.260 core, 0.213x and 1.69x.
+// before, 0.260 core, 0.213x and 1.69x. With frames that differ everywhere
+// after the copied calls started from the whole copy, and the copy kept
+// over a picture made within a frame, two runs each in turn: the attic
+// 0.189-0.194 core, 0.163-0.164x and 1.54-1.56x the study (0.120-0.127);
+// the tree before, 0.218-0.231 core, 0.185-0.191x and 1.52-1.60x.
 #include "apps/vmr4_game.h"
 
 #include "game/core/game_start.h"
