@@ -14,9 +14,9 @@
 #include "core/renderer/renderer_impl.h"
 #include "core/renderer/surface_texture.h"
 #include "core/renderer/texture.h"
+#include "tests/fuzz/work_folder.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +34,9 @@ struct OffscreenBench
     TRenderer* renderer = nullptr;
     std::unique_ptr<TAssetManager> assets;
 
-    // With assets, pictures load through an asset manager from a new
-    // temporary folder that is every file root.
+    // With assets, pictures load through an asset manager from a temporary
+    // folder that is every file root: the process's one work folder, which
+    // goes when the process ends.
     OffscreenBench(const char* title, bool withAssets)
     {
         std::string error;
@@ -47,11 +48,11 @@ struct OffscreenBench
             return;
         assets = std::make_unique<TAssetManager>();
         InstallTextureFactory(*assets);
-        std::string folder = "/tmp/bench_" + std::string(title) + "_XXXXXX";
-        for (char& c : folder)
+        std::string stem = "bench_" + std::string(title);
+        for (char& c : stem)
             c = c == ' ' ? '_' : c;
-        if (mkdtemp(folder.data()) != nullptr)
-            SetFileRoots(folder.c_str(), folder.c_str(), folder.c_str());
+        const std::string& folder = fuzz_files::WorkFolder(stem.c_str());
+        SetFileRoots(folder.c_str(), folder.c_str(), folder.c_str());
     }
 
     ~OffscreenBench()

@@ -1,8 +1,9 @@
 #pragma once
 
-// A private folder for the files a fuzz target writes its input to, made on
-// first use and removed when the process ends. Plain C++ only, so that the
-// targets of the screensaver's readers, which link no engine code, share it.
+// A private folder for the files a fuzz target writes its input to (and a
+// drawing benchmark its pictures), made on first use and removed when the
+// process ends. Plain C++ only, so that the targets of the screensaver's
+// readers, which link no engine code, share it.
 
 #include <cstdio>
 #include <cstdlib>
