@@ -27,7 +27,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,8 +369,10 @@ void BM_PlayWebGL(benchmark::State& state)
 // programs of the machine (another movie host, say) make it smaller: read it
 // against the baselines of the same run. "own" is a side's own figure, which
 // they do not change: every page its processes hold, counted once
-// (OwnMegabytes). Every side runs at a raised priority where the benchmark
-// may raise it (RaisedPriority).
+// (OwnMegabytes). Every side runs at the priority the benchmark was started
+// at, never raised, taking nothing from the rest of the machine: the turns
+// give the sides the same machine. On a busy one a side that cannot get the
+// processor drops frames and reads the cheaper for it, so trust quiet runs.
 constexpr int kSaverScreenWidth = 1024, kSaverScreenHeight = 768;
 const std::string kSaverScreen =
     std::to_string(kSaverScreenWidth) + "x" + std::to_string(kSaverScreenHeight) + "x24";
@@ -549,33 +550,8 @@ std::string SaverMainMovie()
     return entry && block.ReadEntry(*entry, bytes, problem) ? bytes : "";
 }
 
-// Raises this process's priority, and so its children's, where it may (as
-// root), for as long as it lives: on a busy machine a side that cannot get
-// the processor drops frames and seems the cheaper for it, most of all the
-// dearer one. Where it may not, the sides run as they are.
-class RaisedPriority
-{
-public:
-    RaisedPriority() : m_was(getpriority(PRIO_PROCESS, 0))
-    {
-        m_raised = setpriority(PRIO_PROCESS, 0, kNice) == 0;
-    }
-    ~RaisedPriority()
-    {
-        if (m_raised)
-            setpriority(PRIO_PROCESS, 0, m_was);
-    }
-    bool Raised() const { return m_raised; }
-
-private:
-    static constexpr int kNice = -15;
-    int m_was;
-    bool m_raised = false;
-};
-
 void BM_SaverFullScreenAgainstBarePage(benchmark::State& state)
 {
-    const RaisedPriority priority;
     // The stand-in page: a copy of the movie host whose player is the
     // stand-in.
     movie_test::TempFolder standIn;
@@ -674,7 +650,6 @@ void BM_SaverFullScreenAgainstBarePage(benchmark::State& state)
     Spread(state, "pss_saver_over_page", pssOverPage);
     Spread(state, "own_saver_over_page", ownOverPage);
     Spread(state, "cpu_saver_over_stand_in", cpuOverStandIn);
-    state.counters["priority_raised"] = priority.Raised() ? 1 : 0;
     if (kKinds > kBefore) {
         Spread(state, "cpu_saver_over_before", cpuOverBefore);
         Spread(state, "pss_saver_over_before", pssOverBefore);
