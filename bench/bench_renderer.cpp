@@ -1,7 +1,9 @@
 // The renderer's headline figure: a frame of 10,000 sprites, drawn through
-// the front end and its draw cache, against the same quads handed one by one
-// to the device layer. Sprites come from one atlas page (which batches into
-// one submission) or alternate between two textures (which cannot batch).
+// the front end and its draw cache, against the same quads handed to the
+// device layer as a plain program would: one vertex buffer, one draw for
+// each run of quads on one texture. Sprites come from one atlas page (which
+// batches into one submission on both sides) or alternate between two
+// textures (which cannot batch, on either side).
 //
 // The device layer runs over a device that only counts ("submissions" is
 // draws reaching it per frame), which gives the engine's own CPU time, and
@@ -25,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -37,6 +40,7 @@ namespace {
 using namespace QL50;
 
 constexpr int kSprites = 10000;
+constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
 // A device that accepts everything and counts draws.
 class CountingGpu final : public host::gpu::Device
@@ -183,6 +187,12 @@ struct Scene
         }
         pair[0] = Make(256, 256, nullptr, whole);
         pair[1] = Make(256, 256, nullptr, whole);
+        for (const std::shared_ptr<TTexture>& region : regions)
+            plainRegions.push_back(Plain(region));
+        plainPair[0] = Plain(pair[0]);
+        plainPair[1] = Plain(pair[1]);
+        plainVertices.reserve(4 * kSprites);
+        plainIndices.reserve(6 * kSprites);
     }
 
     std::shared_ptr<TTexture> Make(int width, int height, std::shared_ptr<TTexture> pageOf, const float uv[4])
@@ -192,20 +202,45 @@ struct Scene
         return texture;
     }
 
-    // The quad of sprite i.
-    static void Quad(int i, T2dVertex out[4])
+    // The quad of sprite i, its texture coordinates the corners uv gives
+    // (left, top, right, bottom).
+    static void Quad(int i, T2dVertex out[4], const float uv[4] = kWhole)
     {
         float x = float(i % 100) * 10.0f;
         float y = float(i / 100) * 7.0f;
         TVec2 corners[4] = {TVec2(0, 0), TVec2(4, 0), TVec2(4, 4), TVec2(0, 4)};
         TMat3 transform;
-        const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         BuildQuadVertices(TVec2(x, y), out, corners, uv, &transform, 1.0f, nullptr);
     }
 
     const std::shared_ptr<TTexture>& SpriteTexture(bool atlas, int i) const
     {
         return atlas ? regions[size_t(i) % regions.size()] : pair[i & 1];
+    }
+
+    // What a plain program keeps for a sprite's picture: the texture it
+    // binds (an atlas region's page) and the picture's corners on it.
+    struct PlainPicture
+    {
+        std::shared_ptr<TTexture> bound;
+        float uv[4];
+    };
+
+    PlainPicture Plain(const std::shared_ptr<TTexture>& texture) const
+    {
+        PlainPicture picture{texture->GetAtlasPage() ? texture->GetAtlasPage() : texture, {0, 0, 1, 1}};
+        float place[4];
+        bool rotated = false;
+        if (texture->GetUVTransform(place, &rotated)) {
+            const float corners[4] = {place[0], place[1], place[0] + place[2], place[1] + place[3]};
+            std::copy(corners, corners + 4, picture.uv);
+        }
+        return picture;
+    }
+
+    const PlainPicture& SpritePicture(bool atlas, int i) const
+    {
+        return atlas ? plainRegions[size_t(i) % plainRegions.size()] : plainPair[i & 1];
     }
 
     // Draws on the OpenGL device from now on; false when there is none.
@@ -263,6 +298,12 @@ struct Scene
     std::shared_ptr<TTexture> page;
     std::vector<std::shared_ptr<TTexture>> regions;
     std::shared_ptr<TTexture> pair[2];
+    std::vector<PlainPicture> plainRegions;
+    PlainPicture plainPair[2];
+    // The plain program's frame, kept from frame to frame as its buffers
+    // would be.
+    std::vector<T2dVertex> plainVertices;
+    std::vector<uint16_t> plainIndices;
 };
 
 Scene& GetScene()
@@ -310,21 +351,44 @@ void RendererFrame(Scene& scene, bool atlas)
     scene.Present();
 }
 
-// The same quads straight to the device layer, one draw each, with the
-// effect's state applied once.
+// The same quads straight to the device layer as a plain program draws
+// them: their corners, with the picture's place on the texture it binds,
+// written into one vertex buffer, and one indexed draw for each run of
+// quads that bind the same texture (an atlas page for all its regions), in
+// the order given, with the effect's state applied once. The atlas frame is
+// one draw; the two textures, which alternate, are one draw a quad, as the
+// front end's are, since neither may change the order the quads overlap in.
 void DeviceFrame(Scene& scene, bool atlas)
 {
     TRendererImpl& device = *scene.device;
-    T2dVertex quad[4];
+    std::vector<T2dVertex>& vertices = scene.plainVertices;
+    std::vector<uint16_t>& indices = scene.plainIndices;
+    const std::shared_ptr<TTexture>* bound = nullptr;
+    const auto draw = [&] {
+        if (indices.empty())
+            return;
+        device.SetCurrentTexture(*bound);
+        TVertexArray array = TVertexArray::From2dVertices(vertices.data(), int(vertices.size()));
+        device.DrawIndexedPrimitive(kTriangleList, array, indices.data(), unsigned(indices.size()));
+        vertices.clear();
+        indices.clear();
+    };
     T2dEffect effect;
     device.BeginDraw();
     effect.Apply(device, *scene.renderer);
     for (int i = 0; i < kSprites; ++i) {
-        Scene::Quad(i, quad);
-        device.SetCurrentTexture(scene.SpriteTexture(atlas, i));
-        TVertexArray array = TVertexArray::From2dVertices(quad, 4);
-        device.DrawPrimitive(kTriangleFan, array);
+        const Scene::PlainPicture& picture = scene.SpritePicture(atlas, i);
+        if (!bound || picture.bound != *bound) {
+            draw();
+            bound = &picture.bound;
+        }
+        const uint16_t first = uint16_t(vertices.size());
+        vertices.resize(vertices.size() + 4);
+        Scene::Quad(i, &vertices[first], picture.uv);
+        for (uint16_t corner : {0, 1, 2, 0, 2, 3})
+            indices.push_back(uint16_t(first + corner));
     }
+    draw();
     device.EndDraw(true);
     scene.Present();
 }
@@ -354,29 +418,22 @@ void GlRendererAgainstDevice(benchmark::State& state, bool atlas)
     if (!Prepare(state, true))
         return;
     Scene& scene = GetScene();
-    // Each side's wall seconds per batch, in the order run: a round runs
-    // each side once.
-    std::vector<double> walls[2];
-    const auto batch = [&](void (*frame)(Scene&, bool), int side) {
-        const double cpu = bench::ProcessCpuNow();
-        walls[side].push_back(bench::WallSeconds([&] {
-            for (int i = 0; i < kGlFramesPerBatch; ++i)
-                frame(scene, atlas);
-        }));
-        return bench::ProcessCpuNow() - cpu;
+    const auto batch = [&](void (*frame)(Scene&, bool)) {
+        return [&scene, atlas, frame](bench::BatchClock& clock) {
+            clock.Time([&] {
+                for (int i = 0; i < kGlFramesPerBatch; ++i)
+                    frame(scene, atlas);
+            });
+        };
     };
     // A frame of each first: the textures and the driver's state are made.
     RendererFrame(scene, atlas);
     DeviceFrame(scene, atlas);
     bench::Interleaved result;
     for (auto _ : state)
-        result = bench::RunInterleaved([&] { return batch(&RendererFrame, 0); },
-                                       [&] { return batch(&DeviceFrame, 1); }, kGlRounds, kGlTimeLimit);
+        result = bench::RunInterleavedTimed(batch(&RendererFrame), batch(&DeviceFrame), kGlRounds,
+                                            kGlTimeLimit, bench::ProcessCpuNow);
     result.Report(state);
-    std::vector<double> wallRatios;
-    for (std::size_t i = 0; i < walls[0].size() && i < walls[1].size(); ++i)
-        wallRatios.push_back(walls[0][i] / walls[1][i]);
-    state.counters["wall_ratio"] = bench::Interleaved::Quantile(wallRatios, 0.5);
     state.counters["renderer_cpu_us_per_frame"] = result.Quantile(result.side, 0.5) / kGlFramesPerBatch * 1e6;
     state.counters["device_cpu_us_per_frame"] =
         result.Quantile(result.baseline, 0.5) / kGlFramesPerBatch * 1e6;

@@ -4,7 +4,8 @@
 // round that, taking as long as the rounds before it did on average, would
 // end past a time limit, whichever comes first; three rounds always run. The
 // result is the median of the rounds' ratios (side over baseline) with its
-// quartiles as the spread.
+// quartiles as the spread. Batches that time themselves on a BatchClock
+// (RunInterleavedTimed) give the wall time's ratios beside the CPU time's.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,9 +22,10 @@ namespace bench {
 
 struct Interleaved
 {
-    std::vector<double> side;     // seconds per round
-    std::vector<double> baseline; // seconds per round
-    std::vector<double> ratios;   // side over baseline, per round
+    std::vector<double> side;       // seconds per round
+    std::vector<double> baseline;   // seconds per round
+    std::vector<double> ratios;     // side over baseline, per round
+    std::vector<double> wallRatios; // the same in wall time, where batches kept it
 
     static double Quantile(std::vector<double> values, double q)
     {
@@ -34,15 +36,29 @@ struct Interleaved
     }
 
     // Counters: "<name>" the median ratio, "<name>_p25" and "<name>_p75"
-    // its spread, the two sides' median seconds and the rounds run.
+    // its spread ("wall_<name>" and its spread in wall time where kept),
+    // the two sides' median seconds and the rounds run.
     void Report(benchmark::State& state, const std::string& name = "ratio") const
     {
         state.counters[name] = Quantile(ratios, 0.5);
         state.counters[name + "_p25"] = Quantile(ratios, 0.25);
         state.counters[name + "_p75"] = Quantile(ratios, 0.75);
+        if (!wallRatios.empty()) {
+            state.counters["wall_" + name] = Quantile(wallRatios, 0.5);
+            state.counters["wall_" + name + "_p25"] = Quantile(wallRatios, 0.25);
+            state.counters["wall_" + name + "_p75"] = Quantile(wallRatios, 0.75);
+        }
         state.counters["side_s"] = Quantile(side, 0.5);
         state.counters["baseline_s"] = Quantile(baseline, 0.5);
         state.counters["rounds"] = double(ratios.size());
+    }
+
+    // Counters "side_ns_each" and "baseline_ns_each": the two sides' median
+    // batch time over the items (calls, frames, characters) a batch holds.
+    void ReportEach(benchmark::State& state, double itemsPerBatch) const
+    {
+        state.counters["side_ns_each"] = Quantile(side, 0.5) / itemsPerBatch * 1e9;
+        state.counters["baseline_ns_each"] = Quantile(baseline, 0.5) / itemsPerBatch * 1e9;
     }
 };
 
@@ -109,6 +125,64 @@ inline double ProcessCpuNow()
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A batch's two clocks: CPU seconds by the comparison's clock, and wall
+// seconds, each added up over the parts of the batch it times. What runs
+// between the parts (setting the next one up) counts on neither.
+struct BatchClock
+{
+    double (*cpuNow)() = ThreadCpuNow;
+    double cpu = 0;
+    double wall = 0;
+
+    template <class Work> void Time(Work&& work)
+    {
+        const auto wallFrom = std::chrono::steady_clock::now();
+        const double cpuFrom = cpuNow();
+        work();
+        cpu += cpuNow() - cpuFrom;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrom).count();
+    }
+};
+
+// RunInterleaved for batches that time themselves on a BatchClock whose
+// CPU clock is cpuNow (ThreadCpuNow for work on the calling thread alone,
+// ProcessCpuNow where other threads of the process work for it): the
+// ratios compare the CPU seconds, the wall ratios the wall seconds of the
+// same rounds.
+inline Interleaved RunInterleavedTimed(const std::function<void(BatchClock&)>& side,
+                                       const std::function<void(BatchClock&)>& baseline, int rounds,
+                                       std::chrono::duration<double> limit, double (*cpuNow)() = ThreadCpuNow)
+{
+    std::vector<double> walls[2];
+    const auto run = [cpuNow](const std::function<void(BatchClock&)>& batch, std::vector<double>& wall) {
+        BatchClock clock;
+        clock.cpuNow = cpuNow;
+        batch(clock);
+        wall.push_back(clock.wall);
+        return clock.cpu;
+    };
+    Interleaved result = RunInterleaved([&] { return run(side, walls[0]); },
+                                        [&] { return run(baseline, walls[1]); }, rounds, limit);
+    for (std::size_t i = 0; i < result.ratios.size(); ++i)
+        result.wallRatios.push_back(walls[1][i] > 0 ? walls[0][i] / walls[1][i] : 0);
+    return result;
+}
+
+// The plain case, as one benchmark entry: each batch one timed run of its
+// side's work on the calling thread, the ratios reported, and each side's
+// time per item over the items a batch holds.
+inline void CompareInTurns(benchmark::State& state, const std::function<void()>& side,
+                           const std::function<void()>& baseline, double itemsPerBatch, int rounds = 41,
+                           std::chrono::duration<double> limit = std::chrono::seconds(10))
+{
+    Interleaved result;
+    for (auto _ : state)
+        result = RunInterleavedTimed([&](BatchClock& clock) { clock.Time(side); },
+                                     [&](BatchClock& clock) { clock.Time(baseline); }, rounds, limit);
+    result.Report(state);
+    result.ReportEach(state, itemsPerBatch);
 }
 
 } // namespace bench
