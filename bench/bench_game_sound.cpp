@@ -1,7 +1,13 @@
 // The game's per-frame sound refresh with 200 playing instances whose volumes
-// do not change, against the work it saves: pushing those 200 volumes to the
-// engine's instances in a loop. Both run on the engine's sound with a mixer as
-// its device, in the same run.
+// do not change, against a plain loop over 200 engine instances of the sound
+// that does the same: works out each output volume and hands the engine only
+// those that changed (here none), as any program that keeps its volumes
+// would. What the comparison shows is the refresh's own cost per frame (its
+// ducking and music steps, its walk of the game's instances), not a saving
+// any program makes. Both run on the engine's sound with a mixer as its
+// device, taking turns batch by batch in the same run (bench/interleaved.h);
+// "ratio" is the refresh's thread CPU time over the plain loop's, the
+// rounds' median, "wall_ratio" the same in wall time.
 
 #include "game/core/clock_manager.h"
 #include "game/core/extended_sound_instance.h"
@@ -18,8 +24,12 @@
 #include "core/script/script.h"
 #include "host/audio/mixer.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +78,12 @@ private:
     TScript m_script;
 };
 
-void BM_RefreshSoundsUnchangedVolumes(benchmark::State& state)
+// A batch is 1,000 frames of each side.
+constexpr int kFramesPerBatch = 1000;
+constexpr int kRounds = 41;
+constexpr std::chrono::seconds kTimeLimit{10};
+
+void BM_RefreshSoundsAgainstPlainVolumeLoop(benchmark::State& state)
 {
     World world;
     game::CreateExtendedSoundManager();
@@ -77,29 +92,48 @@ void BM_RefreshSoundsUnchangedVolumes(benchmark::State& state)
     for (int i = 0; i < kInstances; ++i)
         playing.push_back(sound.PlaySoundFromDatabase("hum", 0.5f + 0.002f * i, true, 0, 0));
     sound.RefreshSounds();
-    for (auto _ : state)
-        sound.RefreshSounds();
+    if (sound.GetPlayingCount() != size_t(kInstances)) {
+        state.SkipWithError("the instances did not all play");
+        return;
+    }
+
+    // Baseline: what a plain program keeps for its looping voices, each one's
+    // own volume, its kind's volume and the volume it last gave the engine;
+    // a frame works out every output volume and hands the engine those that
+    // changed, as the refresh does.
+    const std::shared_ptr<TSound> hum = TSound::GetSound("bench/hum.ogg?group=0", true);
+    std::vector<std::shared_ptr<TSoundInstance>> instances;
+    std::vector<float> volumes, pushed;
+    const float kindVolume = 0.85f;
+    for (int i = 0; i < kInstances; ++i) {
+        instances.push_back(hum->Play(true, 0.0f));
+        volumes.push_back(0.5f + 0.002f * i);
+        pushed.push_back(volumes.back() * kindVolume);
+        instances.back()->SetVolume(pushed.back());
+    }
+
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (int frame = 0; frame < kFramesPerBatch; ++frame)
+                sound.RefreshSounds();
+        },
+        [&] {
+            for (int frame = 0; frame < kFramesPerBatch; ++frame) {
+                for (int i = 0; i < kInstances; ++i) {
+                    const float output = volumes[i] * kindVolume;
+                    if (output != pushed[i]) {
+                        pushed[i] = output;
+                        instances[i]->SetVolume(output);
+                    }
+                }
+                benchmark::ClobberMemory();
+            }
+        },
+        kFramesPerBatch, kRounds, kTimeLimit);
     if (sound.GetPlayingCount() != size_t(kInstances))
         state.SkipWithError("the instances did not all play");
 }
-BENCHMARK(BM_RefreshSoundsUnchangedVolumes)->Unit(benchmark::kMicrosecond);
-
-// Baseline: the same volumes handed to 200 engine instances of the sound.
-void BM_PushVolumesToEngineInstances(benchmark::State& state)
-{
-    World world;
-    const std::shared_ptr<TSound> hum = TSound::GetSound("bench/hum.ogg?group=0", true);
-    std::vector<std::shared_ptr<TSoundInstance>> instances;
-    std::vector<float> volumes;
-    for (int i = 0; i < kInstances; ++i) {
-        instances.push_back(hum->Play(true, 0.0f));
-        volumes.push_back((0.5f + 0.002f * i) * 0.85f);
-    }
-    for (auto _ : state) {
-        for (int i = 0; i < kInstances; ++i)
-            instances[i]->SetVolume(volumes[i]);
-    }
-}
-BENCHMARK(BM_PushVolumesToEngineInstances)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshSoundsAgainstPlainVolumeLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
