@@ -4,9 +4,12 @@
 #include "host/os/directory.h"
 #include "host/os/file_mapping.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,13 +19,20 @@
 
 // Reading pack entries through the file layer against copying the same bytes
 // straight out of the pack's mapping, and resolving names through the file
-// index against folding them and finding them in a bare ordered map.
+// index against folding them and finding them in a bare ordered map. Each
+// pair takes turns batch by batch in the same run (bench/interleaved.h);
+// "ratio" is the file layer's thread CPU time over the baseline's, the
+// rounds' median, "wall_ratio" the same in wall time, and each side's time
+// per entry or name is beside them.
 
 namespace {
 
 constexpr size_t kEntryCount = 256;
 constexpr size_t kEntrySize = 256 * 1024; // 256 entries of 256 KiB: a 64 MiB pack
 constexpr size_t kNameCount = 100000;
+// A batch reads the whole pack once on each side.
+constexpr int kPackRounds = 31;
+constexpr std::chrono::seconds kPackTimeLimit{20};
 
 struct PackFixture
 {
@@ -64,35 +74,30 @@ PackFixture& Pack()
     return fixture;
 }
 
-void BM_ReadPackEntriesThroughFileLayer(benchmark::State& state)
+void BM_ReadPackEntriesThroughFileLayerAgainstMemcpy(benchmark::State& state)
 {
     PackFixture& pack = Pack();
     std::vector<QL50::str> names;
     for (const std::string& name : pack.names)
         names.emplace_back(name.c_str());
-    for (auto _ : state) {
-        for (const QL50::str& name : names) {
-            QL50::TFile file;
-            file.Open(name, QL50::kFileRead);
-            benchmark::DoNotOptimize(file.Read(pack.buffer.data(), kEntrySize));
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kEntryCount * kEntrySize);
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (const QL50::str& name : names) {
+                QL50::TFile file;
+                file.Open(name, QL50::kFileRead);
+                benchmark::DoNotOptimize(file.Read(pack.buffer.data(), kEntrySize));
+            }
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (size_t offset : pack.offsets)
+                std::memcpy(pack.buffer.data(), pack.mapping.Data() + offset, kEntrySize);
+            benchmark::ClobberMemory();
+        },
+        kEntryCount, kPackRounds, kPackTimeLimit);
 }
-BENCHMARK(BM_ReadPackEntriesThroughFileLayer)->Unit(benchmark::kMillisecond);
-
-void BM_MemcpyPackEntriesFromMapping(benchmark::State& state)
-{
-    PackFixture& pack = Pack();
-    for (auto _ : state) {
-        for (size_t offset : pack.offsets)
-            std::memcpy(pack.buffer.data(), pack.mapping.Data() + offset, kEntrySize);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kEntryCount * kEntrySize);
-}
-BENCHMARK(BM_MemcpyPackEntriesFromMapping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPackEntriesThroughFileLayerAgainstMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Names as content asks for them: mixed case, so every lookup folds.
 std::vector<std::string> LookupNames()
@@ -103,7 +108,10 @@ std::vector<std::string> LookupNames()
     return names;
 }
 
-void BM_ResolveNamesThroughIndex(benchmark::State& state)
+// Each batch looks up the next 10,000 names on each side, going round.
+constexpr size_t kLookupsPerBatch = 10000;
+
+void BM_ResolveNamesThroughIndexAgainstBareMap(benchmark::State& state)
 {
     static const char block[] = "x";
     const std::vector<std::string> names = LookupNames();
@@ -112,19 +120,6 @@ void BM_ResolveNamesThroughIndex(benchmark::State& state)
         QL50::RegisterMemoryFile(name.c_str(), block, 1);
         asked.emplace_back(name.c_str());
     }
-    size_t next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(QL50::ResolvePath(asked[next], true));
-        next = next + 1 == asked.size() ? 0 : next + 1;
-    }
-    for (const std::string& name : names)
-        QL50::RegisterMemoryFile(name.c_str(), nullptr, 0);
-}
-BENCHMARK(BM_ResolveNamesThroughIndex);
-
-void BM_FindNamesInBareMap(benchmark::State& state)
-{
-    const std::vector<std::string> names = LookupNames();
     auto fold = [](std::string key) {
         for (char& c : key)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -133,12 +128,25 @@ void BM_FindNamesInBareMap(benchmark::State& state)
     std::map<std::string, int> map;
     for (const std::string& name : names)
         map[fold(name)] = 1;
-    size_t next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(map.find(fold(names[next])));
-        next = next + 1 == names.size() ? 0 : next + 1;
-    }
+    size_t nextAsked = 0, nextFound = 0;
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (size_t i = 0; i < kLookupsPerBatch; ++i) {
+                benchmark::DoNotOptimize(QL50::ResolvePath(asked[nextAsked], true));
+                nextAsked = nextAsked + 1 == asked.size() ? 0 : nextAsked + 1;
+            }
+        },
+        [&] {
+            for (size_t i = 0; i < kLookupsPerBatch; ++i) {
+                benchmark::DoNotOptimize(map.find(fold(names[nextFound])));
+                nextFound = nextFound + 1 == names.size() ? 0 : nextFound + 1;
+            }
+        },
+        kLookupsPerBatch);
+    for (const std::string& name : names)
+        QL50::RegisterMemoryFile(name.c_str(), nullptr, 0);
 }
-BENCHMARK(BM_FindNamesInBareMap);
+BENCHMARK(BM_ResolveNamesThroughIndexAgainstBareMap)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,15 @@
 // The preferences database: value traffic for the current player and the cost
-// of a commit, each against the least the same work can cost.
+// of a commit, each against the least the same work can cost. Each pair takes
+// turns batch by batch in the same run (bench/interleaved.h); "ratio" is the
+// database's thread CPU time over the baseline's, the rounds' median,
+// "wall_ratio" the same in wall time, and each side's time per pair or
+// commit is beside them.
 #include "core/platform/file_index.h"
 #include "core/platform/prefs_cipher.h"
 #include "core/platform/prefs_db.h"
 #include "core/platform/settings.h"
+
+#include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +17,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -59,54 +66,60 @@ std::vector<uint8_t> Seal(PrefsCipher& cipher, const str& text)
     return sealed;
 }
 
-void BM_PrefsValuePairs(benchmark::State& state)
+// Each batch is one pass of 10,000 value pairs on each side.
+void BM_PrefsValuePairsAgainstMap(benchmark::State& state)
 {
     TBenchFolder folder;
     TPrefsDB db(true);
     db.SetCurrentUser(0);
     db.SetValue("probe", "1", TPrefsDB::kCurrentUser);
-    if (db.GetUserCount() != 1)
+    if (db.GetUserCount() != 1) {
         state.SkipWithError("the store did not open");
-    const std::vector<str> keys = Keys(kKeys, "key");
-    int round = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kPairs; ++i) {
-            const str& key = keys[size_t(i % kKeys)];
-            db.SetValue(key, StrPrintf("%d", round + i), TPrefsDB::kCurrentUser);
-            benchmark::DoNotOptimize(db.GetValue(key, str(), TPrefsDB::kCurrentUser));
-        }
-        ++round;
+        return;
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs);
-}
-BENCHMARK(BM_PrefsValuePairs)->Unit(benchmark::kMillisecond);
-
-// Baseline: the same values enciphered into an in-memory map with the same
-// read cache, no store beneath.
-void BM_PrefsValuePairsBaselineMap(benchmark::State& state)
-{
+    // Baseline: the same values enciphered into an in-memory map with the
+    // same read cache, no store beneath.
     PrefsCipher cipher("Bench0123456");
     std::map<str, std::vector<uint8_t>> rows;
     std::map<str, str> cache;
     const std::vector<str> keys = Keys(kKeys, "key");
-    int round = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kPairs; ++i) {
-            const str& key = keys[size_t(i % kKeys)];
-            const str value = StrPrintf("%d", round + i);
-            rows[key] = Seal(cipher, value);
-            cache[key] = value;
-            benchmark::DoNotOptimize(cache.find(key)->second);
-        }
-        ++round;
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kPairs);
+    int dbRound = 0, mapRound = 0;
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (int i = 0; i < kPairs; ++i) {
+                const str& key = keys[size_t(i % kKeys)];
+                db.SetValue(key, StrPrintf("%d", dbRound + i), TPrefsDB::kCurrentUser);
+                benchmark::DoNotOptimize(db.GetValue(key, str(), TPrefsDB::kCurrentUser));
+            }
+            ++dbRound;
+        },
+        [&] {
+            for (int i = 0; i < kPairs; ++i) {
+                const str& key = keys[size_t(i % kKeys)];
+                const str value = StrPrintf("%d", mapRound + i);
+                rows[key] = Seal(cipher, value);
+                cache[key] = value;
+                benchmark::DoNotOptimize(cache.find(key)->second);
+            }
+            ++mapRound;
+        },
+        kPairs);
 }
-BENCHMARK(BM_PrefsValuePairsBaselineMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrefsValuePairsAgainstMap)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One commit of 1,000 changed values in a database that also holds the
-// argument's number of unchanged rows, which the commit must not rewrite.
-void BM_PrefsCommit(benchmark::State& state)
+// argument's number of unchanged rows, which the commit must not rewrite,
+// against the least a durable commit of the same values costs: writing their
+// enciphered bytes to a file and waiting for the disk. Each batch is a few
+// commits on each side; only the commits are timed, not the changes made
+// ready before each. The wait for the disk shows in the wall time, hardly in
+// the CPU time.
+constexpr int kCommitsPerBatch = 4;
+constexpr int kCommitRounds = 21;
+constexpr std::chrono::seconds kCommitTimeLimit{30};
+
+void BM_PrefsCommitAgainstFileSync(benchmark::State& state)
 {
     TBenchFolder folder;
     TPrefsDB db(true);
@@ -114,46 +127,47 @@ void BM_PrefsCommit(benchmark::State& state)
     for (const str& key : unchanged)
         db.SetValue(key, "a value that stays as it is", 1);
     db.SetValue("probe", "1", 1, true);
-    if (db.GetUserCount() != 2)
+    if (db.GetUserCount() != 2) {
         state.SkipWithError("the store did not open");
-    const std::vector<str> keys = Keys(kChangedValues, "changed");
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (const str& key : keys)
-            db.SetValue(key, StrPrintf("value of round %d", round), 0);
-        ++round;
-        state.ResumeTiming();
-        db.Commit();
+        return;
     }
-}
-BENCHMARK(BM_PrefsCommit)->Arg(0)->Arg(50000)->Unit(benchmark::kMillisecond);
-
-// Baseline: the least a durable commit of the same values costs, writing
-// their enciphered bytes to a file and waiting for the disk.
-void BM_PrefsCommitBaselineFileSync(benchmark::State& state)
-{
-    TBenchFolder folder;
     PrefsCipher cipher("Bench0123456");
     const std::vector<str> keys = Keys(kChangedValues, "changed");
     const std::string path = folder.path + "/baseline.dat";
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::string bytes;
-        for (const str& key : keys) {
-            bytes += key.c_str();
-            const std::vector<uint8_t> sealed = Seal(cipher, StrPrintf("value of round %d", round));
-            bytes.append(sealed.begin(), sealed.end());
-        }
-        ++round;
-        state.ResumeTiming();
-        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        benchmark::DoNotOptimize(write(file, bytes.data(), bytes.size()));
-        fsync(file);
-        close(file);
-    }
+    int dbRound = 0, fileRound = 0;
+    bench::Interleaved result;
+    for (auto _ : state)
+        result = bench::RunInterleavedTimed(
+            [&](bench::BatchClock& clock) {
+                for (int commit = 0; commit < kCommitsPerBatch; ++commit) {
+                    for (const str& key : keys)
+                        db.SetValue(key, StrPrintf("value of round %d", dbRound), 0);
+                    ++dbRound;
+                    clock.Time([&] { db.Commit(); });
+                }
+            },
+            [&](bench::BatchClock& clock) {
+                for (int commit = 0; commit < kCommitsPerBatch; ++commit) {
+                    std::string bytes;
+                    for (const str& key : keys) {
+                        bytes += key.c_str();
+                        const std::vector<uint8_t> sealed =
+                            Seal(cipher, StrPrintf("value of round %d", fileRound));
+                        bytes.append(sealed.begin(), sealed.end());
+                    }
+                    ++fileRound;
+                    clock.Time([&] {
+                        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                        benchmark::DoNotOptimize(write(file, bytes.data(), bytes.size()));
+                        fsync(file);
+                        close(file);
+                    });
+                }
+            },
+            kCommitRounds, kCommitTimeLimit);
+    result.Report(state);
+    result.ReportEach(state, kCommitsPerBatch);
 }
-BENCHMARK(BM_PrefsCommitBaselineFileSync)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrefsCommitAgainstFileSync)->Arg(0)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,11 @@
 // Sound with 32 instances playing at once: the mixer's CPU time per second of
 // audio, against plainly summing 32 streams that need no conversion; and the
 // sound thread's time per 30 ms pass (volumes, refills and the decoding they
-// cause), against decoding the same 30 ms of 32 Ogg streams directly.
+// cause), against decoding the same 30 ms of 32 Ogg streams directly. Each
+// pair takes turns batch by batch in the same run (bench/interleaved.h);
+// "ratio" is the engine's thread CPU time over the baseline's, the rounds'
+// median, "wall_ratio" the same in wall time, and each side's time per
+// second of audio or per pass is beside them.
 
 #include "core/assets/asset_manager.h"
 #include "core/assets/ogg_data_source.h"
@@ -11,6 +15,8 @@
 #include "core/assets/sound_manager.h"
 #include "core/platform/file_index.h"
 #include "host/audio/mixer.h"
+
+#include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +34,8 @@ using namespace QL50;
 constexpr int kInstances = 32;
 constexpr int kPullFrames = 1024;
 constexpr int kPassFrames = host::audio::kOutputRate * 30 / 1000;
+constexpr int kRounds = 31;
+constexpr std::chrono::seconds kTimeLimit{20};
 
 std::vector<int16_t> Noise(size_t count, unsigned seed)
 {
@@ -40,8 +48,9 @@ std::vector<int16_t> Noise(size_t count, unsigned seed)
 }
 
 // Half the voices at the output's own layout, half mono at 22,050 Hz, each
-// at its own volume.
-void BM_MixerSecondOfAudio(benchmark::State& state)
+// at its own volume, against 32 streams already in the output's layout,
+// summed and clipped. Each batch is a second of audio on each side.
+void BM_MixerAgainstPlainSum(benchmark::State& state)
 {
     host::audio::Mixer mixer;
     std::vector<std::unique_ptr<host::audio::Buffer>> buffers;
@@ -58,43 +67,40 @@ void BM_MixerSecondOfAudio(benchmark::State& state)
         buffer->Play(nullptr);
         buffers.push_back(std::move(buffer));
     }
-    std::vector<int16_t> out(kPullFrames * 2);
-    for (auto _ : state) {
-        for (int done = 0; done < host::audio::kOutputRate; done += kPullFrames) {
-            mixer.Mix(out.data(), std::min(kPullFrames, host::audio::kOutputRate - done));
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-}
-BENCHMARK(BM_MixerSecondOfAudio)->Unit(benchmark::kMillisecond);
-
-// Baseline: 32 streams already in the output's layout, summed and clipped.
-void BM_PlainSumSecondOfAudio(benchmark::State& state)
-{
     std::vector<std::vector<int16_t>> streams;
     for (int i = 0; i < kInstances; ++i) {
         streams.push_back(Noise(host::audio::kOutputRate * 2, i + 1));
     }
+    std::vector<int16_t> mixed(kPullFrames * 2);
     std::vector<int32_t> sum(kPullFrames * 2);
     std::vector<int16_t> out(kPullFrames * 2);
-    for (auto _ : state) {
-        for (int done = 0; done < host::audio::kOutputRate; done += kPullFrames) {
-            const int frames = std::min(kPullFrames, host::audio::kOutputRate - done);
-            std::fill(sum.begin(), sum.end(), 0);
-            for (const std::vector<int16_t>& stream : streams) {
-                const int16_t* from = stream.data() + done * 2;
-                for (int i = 0; i < frames * 2; ++i) {
-                    sum[i] += from[i];
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (int done = 0; done < host::audio::kOutputRate; done += kPullFrames) {
+                mixer.Mix(mixed.data(), std::min(kPullFrames, host::audio::kOutputRate - done));
+            }
+            benchmark::DoNotOptimize(mixed.data());
+        },
+        [&] {
+            for (int done = 0; done < host::audio::kOutputRate; done += kPullFrames) {
+                const int frames = std::min(kPullFrames, host::audio::kOutputRate - done);
+                std::fill(sum.begin(), sum.end(), 0);
+                for (const std::vector<int16_t>& stream : streams) {
+                    const int16_t* from = stream.data() + done * 2;
+                    for (int i = 0; i < frames * 2; ++i) {
+                        sum[i] += from[i];
+                    }
                 }
+                for (int i = 0; i < frames * 2; ++i) {
+                    out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
+                }
+                benchmark::DoNotOptimize(out.data());
             }
-            for (int i = 0; i < frames * 2; ++i) {
-                out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
-            }
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
+        },
+        1, kRounds, kTimeLimit);
 }
-BENCHMARK(BM_PlainSumSecondOfAudio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixerAgainstPlainSum)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Ten seconds of stereo music, kept as one memory file for the whole run.
 const std::string& Music()
@@ -108,9 +114,13 @@ const std::string& Music()
 }
 
 // 32 streamed sounds of their own looping on a mixer that is pulled 30 ms
-// between passes; only the passes are timed. Refills come every 1.5 s of
-// audio per instance, so the average includes their decoding.
-void BM_SoundThreadPass(benchmark::State& state)
+// between passes, only the passes timed, against the decoding a pass stands
+// for: 30 ms of each of 32 streams read straight from their decoders. Refills
+// come every 1.5 s of audio per instance, so a batch of 50 passes holds one
+// refill of each instance, and its decoding.
+constexpr int kPassesPerBatch = 50;
+
+void BM_SoundThreadPassAgainstDecoding(benchmark::State& state)
 {
     Music();
     RegisterSoundBuilder("ogg", &GetOggDataSourceBuilder());
@@ -125,23 +135,8 @@ void BM_SoundThreadPass(benchmark::State& state)
         instances.push_back(sound->Play(true, 0.0f));
         instances.back()->SetPosition(0.3f * i);
     }
-    std::vector<int16_t> out(kPassFrames * 2);
-    for (auto _ : state) {
-        device->Mix(out.data(), kPassFrames);
-        const auto start = std::chrono::steady_clock::now();
-        manager.Update();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    assets.ReleaseFinishedLoads();
-}
-BENCHMARK(BM_SoundThreadPass)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+    std::vector<int16_t> mixed(kPassFrames * 2);
 
-// Baseline: the decoding a pass stands for, 30 ms of each of 32 streams
-// read straight from their decoders.
-void BM_DecodeThirtyMilliseconds(benchmark::State& state)
-{
-    Music();
     std::vector<std::unique_ptr<TOggDataSource>> sources;
     std::vector<uint32_t> positions(kInstances, 0);
     for (int i = 0; i < kInstances; ++i) {
@@ -149,17 +144,35 @@ void BM_DecodeThirtyMilliseconds(benchmark::State& state)
         sources.back()->Open("bench/music.ogg", true);
     }
     const uint32_t bytes = kPassFrames * 4;
-    std::vector<uint8_t> out(bytes);
-    for (auto _ : state) {
-        for (int i = 0; i < kInstances; ++i) {
-            if (positions[i] + bytes > sources[i]->GetLength()) {
-                positions[i] = 0;
-            }
-            positions[i] += sources[i]->Read(out.data(), positions[i], bytes);
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    std::vector<uint8_t> decoded(bytes);
+
+    bench::Interleaved result;
+    for (auto _ : state)
+        result = bench::RunInterleavedTimed(
+            [&](bench::BatchClock& clock) {
+                for (int pass = 0; pass < kPassesPerBatch; ++pass) {
+                    device->Mix(mixed.data(), kPassFrames);
+                    clock.Time([&] { manager.Update(); });
+                }
+            },
+            [&](bench::BatchClock& clock) {
+                clock.Time([&] {
+                    for (int pass = 0; pass < kPassesPerBatch; ++pass) {
+                        for (int i = 0; i < kInstances; ++i) {
+                            if (positions[i] + bytes > sources[i]->GetLength()) {
+                                positions[i] = 0;
+                            }
+                            positions[i] += sources[i]->Read(decoded.data(), positions[i], bytes);
+                        }
+                        benchmark::DoNotOptimize(decoded.data());
+                    }
+                });
+            },
+            kRounds, kTimeLimit);
+    result.Report(state);
+    result.ReportEach(state, kPassesPerBatch);
+    assets.ReleaseFinishedLoads();
 }
-BENCHMARK(BM_DecodeThirtyMilliseconds)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoundThreadPassAgainstDecoding)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

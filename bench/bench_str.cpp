@@ -1,6 +1,8 @@
 #include "core/platform/format.h"
 #include "core/platform/str.h"
 
+#include "bench/interleaved.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,36 +11,49 @@
 #include <thread>
 
 // The engine string against the standard library's ways of doing the same
-// work: sharing a text, walking it by character and formatting into it.
+// work: sharing a text, walking it by character and formatting into it. Each
+// pair takes turns batch by batch in the same run (bench/interleaved.h);
+// "ratio" is the engine's thread CPU time over the standard library's, the
+// rounds' median, "wall_ratio" the same in wall time, and each side's time
+// per copy, character or formatted text is beside them.
 
 namespace {
 
 const char kName[] = "data/scenes/lighthouse/lighthouse_pr_lantern.png";
 
-void BM_SharedStdStringCopy(benchmark::State& state)
-{
-    const auto original = std::make_shared<std::string>(kName);
-    for (auto _ : state) {
-        std::shared_ptr<std::string> copy(original);
-        benchmark::DoNotOptimize(copy);
-    }
-}
-BENCHMARK(BM_SharedStdStringCopy);
+constexpr int kCopiesPerBatch = 1000000;
 
-void BM_StrCopy(benchmark::State& state)
+void StrCopyAgainstSharedStdString(benchmark::State& state)
 {
     const QL50::str original(kName);
-    for (auto _ : state) {
-        QL50::str copy(original);
-        benchmark::DoNotOptimize(copy);
-    }
+    const auto shared = std::make_shared<std::string>(kName);
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (int i = 0; i < kCopiesPerBatch; ++i) {
+                QL50::str copy(original);
+                benchmark::DoNotOptimize(copy);
+            }
+        },
+        [&] {
+            for (int i = 0; i < kCopiesPerBatch; ++i) {
+                std::shared_ptr<std::string> copy(shared);
+                benchmark::DoNotOptimize(copy);
+            }
+        },
+        kCopiesPerBatch);
 }
-BENCHMARK(BM_StrCopy);
+
+void BM_StrCopyAgainstSharedStdString(benchmark::State& state)
+{
+    StrCopyAgainstSharedStdString(state);
+}
+BENCHMARK(BM_StrCopyAgainstSharedStdString)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The standard library counts without atomic operations for as long as the
 // process has only ever had one thread. The engine always runs several, so
-// the same two copies again once a second thread has existed: these are the
-// figures that matter. They must stay registered after the two above.
+// the same copies again once a second thread has existed: these are the
+// figures that matter. They must stay registered after the pair above.
 void StartASecondThread()
 {
     static const bool started = [] {
@@ -48,19 +63,12 @@ void StartASecondThread()
     benchmark::DoNotOptimize(started);
 }
 
-void BM_SharedStdStringCopyMultiThreaded(benchmark::State& state)
+void BM_StrCopyAgainstSharedStdStringMultiThreaded(benchmark::State& state)
 {
     StartASecondThread();
-    BM_SharedStdStringCopy(state);
+    StrCopyAgainstSharedStdString(state);
 }
-BENCHMARK(BM_SharedStdStringCopyMultiThreaded);
-
-void BM_StrCopyMultiThreaded(benchmark::State& state)
-{
-    StartASecondThread();
-    BM_StrCopy(state);
-}
-BENCHMARK(BM_StrCopyMultiThreaded);
+BENCHMARK(BM_StrCopyAgainstSharedStdStringMultiThreaded)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Text of two-byte and three-byte letters with some ASCII between.
 std::string NonAsciiText(int characters)
@@ -73,95 +81,111 @@ std::string NonAsciiText(int characters)
     return text;
 }
 
-// Items are characters: the time per item must not grow with the length.
-void BM_StrCharAtLoop(benchmark::State& state)
-{
-    const int characters = static_cast<int>(state.range(0));
-    QL50::str text(NonAsciiText(characters).c_str());
-    for (auto _ : state) {
-        unsigned sum = 0;
-        for (int i = 0; i < characters; ++i) {
-            sum += text.CharAt(i);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * characters);
-}
-BENCHMARK(BM_StrCharAtLoop)->Arg(1000)->Arg(10000)->Arg(100000);
+// The engine string's walk by index against the same walk over a
+// std::string, decoding as it goes (the floor). A batch walks a million
+// characters whatever the length, so that the time per character, which
+// must not grow with the length, reads straight off each side.
+constexpr int kCharactersPerBatch = 1000000;
 
-// The same walk over a std::string, decoding as it goes: the floor.
-void BM_StdStringDecodeLoop(benchmark::State& state)
+void BM_StrCharAtLoopAgainstStdStringDecodeLoop(benchmark::State& state)
 {
     const int characters = static_cast<int>(state.range(0));
-    const std::string text = NonAsciiText(characters);
-    for (auto _ : state) {
-        unsigned sum = 0;
-        for (const char* p = text.c_str(); *p;) {
-            sum += QL50::DecodeUtf8(p);
-            const unsigned char lead = static_cast<unsigned char>(*p);
-            p += lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * characters);
+    const int walks = kCharactersPerBatch / characters;
+    QL50::str text(NonAsciiText(characters).c_str());
+    const std::string plain = NonAsciiText(characters);
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (int walk = 0; walk < walks; ++walk) {
+                unsigned sum = 0;
+                for (int i = 0; i < characters; ++i) {
+                    sum += text.CharAt(i);
+                }
+                benchmark::DoNotOptimize(sum);
+            }
+        },
+        [&] {
+            for (int walk = 0; walk < walks; ++walk) {
+                unsigned sum = 0;
+                for (const char* p = plain.c_str(); *p;) {
+                    sum += QL50::DecodeUtf8(p);
+                    const unsigned char lead = static_cast<unsigned char>(*p);
+                    p += lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                }
+                benchmark::DoNotOptimize(sum);
+            }
+        },
+        double(walks) * characters);
 }
-BENCHMARK(BM_StdStringDecodeLoop)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_StrCharAtLoopAgainstStdStringDecodeLoop)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 const char kFormat[] = "Loaded %s in %d ms (%.2f MB)";
 const char kFormatName[] = "lighthouse_pr_lantern";
 
-void BM_SnprintfStdString(benchmark::State& state)
+constexpr int kFormatsPerBatch = 10000;
+
+// The baseline of the formatting pairs: snprintf into a buffer, then a
+// std::string of the result.
+template <class... Arguments> void SnprintfStdStrings(const char* format, Arguments... arguments)
 {
-    for (auto _ : state) {
+    for (int i = 0; i < kFormatsPerBatch; ++i) {
         char buffer[4096];
-        const int length = std::snprintf(buffer, sizeof buffer, kFormat, kFormatName, 125, 3.25);
+        const int length = std::snprintf(buffer, sizeof buffer, format, arguments...);
         std::string result(buffer, static_cast<size_t>(length));
         benchmark::DoNotOptimize(result);
     }
 }
-BENCHMARK(BM_SnprintfStdString);
 
-void BM_StrPrintf(benchmark::State& state)
+void BM_StrPrintfAgainstSnprintfStdString(benchmark::State& state)
 {
-    for (auto _ : state) {
-        QL50::str result = QL50::StrPrintf(kFormat, kFormatName, 125, 3.25);
-        benchmark::DoNotOptimize(result);
-    }
+    bench::CompareInTurns(
+        state,
+        [] {
+            for (int i = 0; i < kFormatsPerBatch; ++i) {
+                QL50::str result = QL50::StrPrintf(kFormat, kFormatName, 125, 3.25);
+                benchmark::DoNotOptimize(result);
+            }
+        },
+        [] { SnprintfStdStrings(kFormat, kFormatName, 125, 3.25); }, kFormatsPerBatch);
 }
-BENCHMARK(BM_StrPrintf);
+BENCHMARK(BM_StrPrintfAgainstSnprintfStdString)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_Format(benchmark::State& state)
+void BM_FormatAgainstSnprintfStdString(benchmark::State& state)
 {
     const QL50::str format(kFormat);
     const QL50::str name(kFormatName);
-    for (auto _ : state) {
-        QL50::str result = QL50::Format(format, name, 125, 3.25);
-        benchmark::DoNotOptimize(result);
-    }
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (int i = 0; i < kFormatsPerBatch; ++i) {
+                QL50::str result = QL50::Format(format, name, 125, 3.25);
+                benchmark::DoNotOptimize(result);
+            }
+        },
+        [] { SnprintfStdStrings(kFormat, kFormatName, 125, 3.25); }, kFormatsPerBatch);
 }
-BENCHMARK(BM_Format);
+BENCHMARK(BM_FormatAgainstSnprintfStdString)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Positional directives render every argument as text.
-void BM_SnprintfPositionalStdString(benchmark::State& state)
-{
-    for (auto _ : state) {
-        char buffer[4096];
-        const int length = std::snprintf(buffer, sizeof buffer, "%s scored %d of %d", kFormatName, 17, 20);
-        std::string result(buffer, static_cast<size_t>(length));
-        benchmark::DoNotOptimize(result);
-    }
-}
-BENCHMARK(BM_SnprintfPositionalStdString);
-
-void BM_FormatPositional(benchmark::State& state)
+void BM_FormatPositionalAgainstSnprintfStdString(benchmark::State& state)
 {
     const QL50::str format("%1% scored %2% of %3%");
     const QL50::str name(kFormatName);
-    for (auto _ : state) {
-        QL50::str result = QL50::Format(format, name, 17, 20);
-        benchmark::DoNotOptimize(result);
-    }
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (int i = 0; i < kFormatsPerBatch; ++i) {
+                QL50::str result = QL50::Format(format, name, 17, 20);
+                benchmark::DoNotOptimize(result);
+            }
+        },
+        [] { SnprintfStdStrings("%s scored %d of %d", kFormatName, 17, 20); }, kFormatsPerBatch);
 }
-BENCHMARK(BM_FormatPositional);
+BENCHMARK(BM_FormatPositionalAgainstSnprintfStdString)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

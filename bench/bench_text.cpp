@@ -1,8 +1,11 @@
 // Text per frame: a 2,000-character paragraph laid out and drawn with the
 // built-in vector font, on the first frame (every glyph rasterised) and in
-// steady state (glyphs replayed from the span cache). The baselines, measured
-// in the same run, do the same with FreeType: rendering every glyph bitmap,
-// and blending bitmaps rendered beforehand into a frame.
+// steady state (glyphs replayed from the span cache). The baselines do the
+// same with FreeType: rendering every glyph bitmap, and blending bitmaps
+// rendered beforehand into a frame. Each pair takes turns batch by batch in
+// the same run (bench/interleaved.h); "ratio" is the engine's thread CPU
+// time over FreeType's, the rounds' median, "wall_ratio" the same in wall
+// time, and each side's characters a second are beside them.
 //
 // The span cache's memory is followed over 1,000 frames of slowly zooming
 // text, against the same cache without a limit.
@@ -13,11 +16,14 @@
 #include "core/text/text_graphic.h"
 #include "core/text/vn_mini_vec_draw.h"
 
+#include "bench/interleaved.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -100,39 +106,6 @@ std::unique_ptr<TTextGraphic> MakeGraphic(const std::string& text)
     return TTextGraphic::Create(str(text.c_str()), kWidth - 16, kHeight - 16, 0, str(), kSize, &ink);
 }
 
-void SetCharacterRate(benchmark::State& state, size_t characters)
-{
-    state.counters["chars/s"] =
-        benchmark::Counter(double(state.iterations()) * double(characters), benchmark::Counter::kIsRate);
-}
-
-void TextFirstFrame(benchmark::State& state)
-{
-    Scene scene;
-    auto graphic = MakeGraphic(scene.text);
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A new rasteriser: an empty span cache.
-        TVnMiniVecDraw::DestroyInstance();
-        TVnMiniVecDraw::GetInstance();
-        state.ResumeTiming();
-        scene.Frame(*graphic);
-    }
-    SetCharacterRate(state, scene.text.size());
-}
-BENCHMARK(TextFirstFrame)->Unit(benchmark::kMicrosecond);
-
-void TextSteadyFrame(benchmark::State& state)
-{
-    Scene scene;
-    auto graphic = MakeGraphic(scene.text);
-    scene.Frame(*graphic);
-    for (auto _ : state)
-        scene.Frame(*graphic);
-    SetCharacterRate(state, scene.text.size());
-}
-BENCHMARK(TextSteadyFrame)->Unit(benchmark::kMicrosecond);
-
 struct FreeType
 {
     FreeType()
@@ -152,42 +125,81 @@ struct FreeType
     bool ready = false;
 };
 
-// Baseline of the first frame: every glyph rendered to an anti-aliased
-// bitmap.
-void FreeTypeRenderEveryGlyph(benchmark::State& state)
-{
-    FreeType ft;
-    if (!ft.ready) {
-        state.SkipWithError("FreeType cannot load the font");
-        return;
-    }
-    const std::string text = Paragraph();
-    for (auto _ : state) {
-        for (unsigned char c : text) {
-            FT_Load_Char(ft.face, c, FT_LOAD_RENDER);
-            benchmark::DoNotOptimize(ft.face->glyph->bitmap.buffer);
-        }
-    }
-    SetCharacterRate(state, text.size());
-}
-BENCHMARK(FreeTypeRenderEveryGlyph)->Unit(benchmark::kMicrosecond);
+// Each pair takes turns batch by batch; a batch is some frames of each side.
+constexpr int kRounds = 31;
+constexpr std::chrono::seconds kTimeLimit{20};
 
-// Baseline of the steady state: bitmaps rendered beforehand, blended into a
-// frame along the lines of the paragraph.
-void FreeTypeBlendCachedGlyphs(benchmark::State& state)
+// Reports the ratios, and each side's characters a second as they were
+// drawn in its median batch.
+void ReportText(benchmark::State& state, const bench::Interleaved& result, int framesPerBatch,
+                size_t characters)
+{
+    result.Report(state);
+    const double perBatch = double(framesPerBatch) * double(characters);
+    state.counters["engine_chars_per_s"] = perBatch / bench::Interleaved::Quantile(result.side, 0.5);
+    state.counters["freetype_chars_per_s"] = perBatch / bench::Interleaved::Quantile(result.baseline, 0.5);
+}
+
+// The first frame, every glyph rasterised by a new rasteriser with an empty
+// span cache, against every glyph rendered to an anti-aliased bitmap by
+// FreeType. Only the frames are timed, not the new rasterisers.
+constexpr int kFirstFramesPerBatch = 4;
+
+void BM_TextFirstFrameAgainstFreeTypeRenderEveryGlyph(benchmark::State& state)
 {
     FreeType ft;
     if (!ft.ready) {
         state.SkipWithError("FreeType cannot load the font");
         return;
     }
+    Scene scene;
+    auto graphic = MakeGraphic(scene.text);
+    bench::Interleaved result;
+    for (auto _ : state)
+        result = bench::RunInterleavedTimed(
+            [&](bench::BatchClock& clock) {
+                for (int frame = 0; frame < kFirstFramesPerBatch; ++frame) {
+                    TVnMiniVecDraw::DestroyInstance();
+                    TVnMiniVecDraw::GetInstance();
+                    clock.Time([&] { scene.Frame(*graphic); });
+                }
+            },
+            [&](bench::BatchClock& clock) {
+                clock.Time([&] {
+                    for (int frame = 0; frame < kFirstFramesPerBatch; ++frame)
+                        for (unsigned char c : scene.text) {
+                            FT_Load_Char(ft.face, c, FT_LOAD_RENDER);
+                            benchmark::DoNotOptimize(ft.face->glyph->bitmap.buffer);
+                        }
+                });
+            },
+            kRounds, kTimeLimit);
+    ReportText(state, result, kFirstFramesPerBatch, scene.text.size());
+}
+BENCHMARK(BM_TextFirstFrameAgainstFreeTypeRenderEveryGlyph)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The steady state, glyphs replayed from the span cache, against bitmaps
+// FreeType rendered beforehand, blended into a frame along the lines of the
+// paragraph.
+constexpr int kSteadyFramesPerBatch = 20;
+
+void BM_TextSteadyFrameAgainstFreeTypeBlendCachedGlyphs(benchmark::State& state)
+{
+    FreeType ft;
+    if (!ft.ready) {
+        state.SkipWithError("FreeType cannot load the font");
+        return;
+    }
+    Scene scene;
+    auto graphic = MakeGraphic(scene.text);
+    scene.Frame(*graphic);
     struct Bitmap
     {
         int left, top, width, rows, advance;
         std::vector<uint8_t> alpha;
     };
     std::map<unsigned char, Bitmap> cache;
-    const std::string text = Paragraph();
+    const std::string& text = scene.text;
     for (unsigned char c : text) {
         if (cache.count(c) || FT_Load_Char(ft.face, c, FT_LOAD_RENDER) != 0)
             continue;
@@ -200,7 +212,7 @@ void FreeTypeBlendCachedGlyphs(benchmark::State& state)
         cache.emplace(c, std::move(b));
     }
     std::vector<uint32_t> frame(size_t(kWidth) * kHeight, 0xFFFFFFFF);
-    for (auto _ : state) {
+    const auto blendFrame = [&] {
         int x = 8;
         int baseline = 8 + kSize;
         for (unsigned char c : text) {
@@ -227,10 +239,26 @@ void FreeTypeBlendCachedGlyphs(benchmark::State& state)
             x += b.advance;
         }
         benchmark::DoNotOptimize(frame.data());
-    }
-    SetCharacterRate(state, text.size());
+    };
+    bench::Interleaved result;
+    for (auto _ : state)
+        result = bench::RunInterleavedTimed(
+            [&](bench::BatchClock& clock) {
+                clock.Time([&] {
+                    for (int i = 0; i < kSteadyFramesPerBatch; ++i)
+                        scene.Frame(*graphic);
+                });
+            },
+            [&](bench::BatchClock& clock) {
+                clock.Time([&] {
+                    for (int i = 0; i < kSteadyFramesPerBatch; ++i)
+                        blendFrame();
+                });
+            },
+            kRounds, kTimeLimit);
+    ReportText(state, result, kSteadyFramesPerBatch, text.size());
 }
-BENCHMARK(FreeTypeBlendCachedGlyphs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextSteadyFrameAgainstFreeTypeBlendCachedGlyphs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 1,000 frames of the paragraph drawn a thousandth larger each frame, so
 // that every frame rasterises new shapes. Argument 0 keeps the engine's

@@ -1,38 +1,51 @@
+// The engine mutex against the standard recursive mutexes, uncontended, as
+// the file and asset tables take it for every lookup: the timed one it wraps
+// and the plain one. Each pair takes turns batch by batch in the same run
+// (bench/interleaved.h); "ratio" is the engine mutex's thread CPU time over
+// the standard one's, the rounds' median, "wall_ratio" the same in wall time.
 #include "core/platform/mutex.h"
+
+#include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
 
 #include <mutex>
 
-// The engine mutex against the standard recursive mutex it wraps, uncontended,
-// as the file and asset tables take it for every lookup.
+namespace {
 
-static void BM_StdRecursiveMutexLockUnlock(benchmark::State& state)
-{
-    std::recursive_mutex mutex;
-    for (auto _ : state) {
-        mutex.lock();
-        mutex.unlock();
-    }
-}
-BENCHMARK(BM_StdRecursiveMutexLockUnlock);
+constexpr int kLocksPerBatch = 1000000;
 
-static void BM_StdRecursiveTimedMutexLockUnlock(benchmark::State& state)
+template <class StdMutex> void MutexAgainst(benchmark::State& state)
 {
-    std::recursive_timed_mutex mutex;
-    for (auto _ : state) {
-        mutex.lock();
-        mutex.unlock();
-    }
+    QL50::TMutex engine;
+    StdMutex standard;
+    bench::CompareInTurns(
+        state,
+        [&] {
+            for (int i = 0; i < kLocksPerBatch; ++i) {
+                QL50::TMutexLock lock(&engine);
+                benchmark::DoNotOptimize(lock.IsLocked());
+            }
+        },
+        [&] {
+            for (int i = 0; i < kLocksPerBatch; ++i) {
+                standard.lock();
+                standard.unlock();
+            }
+        },
+        kLocksPerBatch);
 }
-BENCHMARK(BM_StdRecursiveTimedMutexLockUnlock);
 
-static void BM_TMutexLockUnlock(benchmark::State& state)
+void BM_TMutexAgainstStdRecursiveTimedMutex(benchmark::State& state)
 {
-    QL50::TMutex mutex;
-    for (auto _ : state) {
-        QL50::TMutexLock lock(&mutex);
-        benchmark::DoNotOptimize(lock.IsLocked());
-    }
+    MutexAgainst<std::recursive_timed_mutex>(state);
 }
-BENCHMARK(BM_TMutexLockUnlock);
+BENCHMARK(BM_TMutexAgainstStdRecursiveTimedMutex)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TMutexAgainstStdRecursiveMutex(benchmark::State& state)
+{
+    MutexAgainst<std::recursive_mutex>(state);
+}
+BENCHMARK(BM_TMutexAgainstStdRecursiveMutex)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
