@@ -30,7 +30,8 @@ namespace {
 constexpr size_t kEntryCount = 256;
 constexpr size_t kEntrySize = 256 * 1024; // 256 entries of 256 KiB: a 64 MiB pack
 constexpr size_t kNameCount = 100000;
-// A batch reads the whole pack once on each side.
+// A batch reads the whole pack four times on each side.
+constexpr int kPackReadsPerBatch = 4;
 constexpr int kPackRounds = 31;
 constexpr std::chrono::seconds kPackTimeLimit{20};
 
@@ -83,19 +84,21 @@ void BM_ReadPackEntriesThroughFileLayerAgainstMemcpy(benchmark::State& state)
     bench::CompareInTurns(
         state,
         [&] {
-            for (const QL50::str& name : names) {
-                QL50::TFile file;
-                file.Open(name, QL50::kFileRead);
-                benchmark::DoNotOptimize(file.Read(pack.buffer.data(), kEntrySize));
-            }
+            for (int read = 0; read < kPackReadsPerBatch; ++read)
+                for (const QL50::str& name : names) {
+                    QL50::TFile file;
+                    file.Open(name, QL50::kFileRead);
+                    benchmark::DoNotOptimize(file.Read(pack.buffer.data(), kEntrySize));
+                }
             benchmark::ClobberMemory();
         },
         [&] {
-            for (size_t offset : pack.offsets)
-                std::memcpy(pack.buffer.data(), pack.mapping.Data() + offset, kEntrySize);
+            for (int read = 0; read < kPackReadsPerBatch; ++read)
+                for (size_t offset : pack.offsets)
+                    std::memcpy(pack.buffer.data(), pack.mapping.Data() + offset, kEntrySize);
             benchmark::ClobberMemory();
         },
-        kEntryCount, kPackRounds, kPackTimeLimit);
+        kPackReadsPerBatch * kEntryCount, kPackRounds, kPackTimeLimit);
 }
 BENCHMARK(BM_ReadPackEntriesThroughFileLayerAgainstMemcpy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -108,8 +111,8 @@ std::vector<std::string> LookupNames()
     return names;
 }
 
-// Each batch looks up the next 10,000 names on each side, going round.
-constexpr size_t kLookupsPerBatch = 10000;
+// Each batch looks up the next 50,000 names on each side, going round.
+constexpr size_t kLookupsPerBatch = 50000;
 
 void BM_ResolveNamesThroughIndexAgainstBareMap(benchmark::State& state)
 {

@@ -78,8 +78,8 @@ private:
     TScript m_script;
 };
 
-// A batch is 1,000 frames of each side.
-constexpr int kFramesPerBatch = 1000;
+// A batch is 20,000 frames of each side.
+constexpr int kFramesPerBatch = 20000;
 constexpr int kRounds = 41;
 constexpr std::chrono::seconds kTimeLimit{10};
 

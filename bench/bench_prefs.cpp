@@ -115,7 +115,7 @@ BENCHMARK(BM_PrefsValuePairsAgainstMap)->Iterations(1)->Unit(benchmark::kMillise
 // commits on each side; only the commits are timed, not the changes made
 // ready before each. The wait for the disk shows in the wall time, hardly in
 // the CPU time.
-constexpr int kCommitsPerBatch = 4;
+constexpr int kCommitsPerBatch = 8;
 constexpr int kCommitRounds = 21;
 constexpr std::chrono::seconds kCommitTimeLimit{30};
 

@@ -49,7 +49,9 @@ std::vector<int16_t> Noise(size_t count, unsigned seed)
 
 // Half the voices at the output's own layout, half mono at 22,050 Hz, each
 // at its own volume, against 32 streams already in the output's layout,
-// summed and clipped. Each batch is a second of audio on each side.
+// summed and clipped. Each batch is ten seconds of audio on each side.
+constexpr int kSecondsPerBatch = 10;
+
 void BM_MixerAgainstPlainSum(benchmark::State& state)
 {
     host::audio::Mixer mixer;
@@ -77,28 +79,30 @@ void BM_MixerAgainstPlainSum(benchmark::State& state)
     bench::CompareInTurns(
         state,
         [&] {
-            for (int done = 0; done < host::audio::kOutputRate; done += kPullFrames) {
-                mixer.Mix(mixed.data(), std::min(kPullFrames, host::audio::kOutputRate - done));
-            }
+            for (int second = 0; second < kSecondsPerBatch; ++second)
+                for (int done = 0; done < host::audio::kOutputRate; done += kPullFrames) {
+                    mixer.Mix(mixed.data(), std::min(kPullFrames, host::audio::kOutputRate - done));
+                }
             benchmark::DoNotOptimize(mixed.data());
         },
         [&] {
-            for (int done = 0; done < host::audio::kOutputRate; done += kPullFrames) {
-                const int frames = std::min(kPullFrames, host::audio::kOutputRate - done);
-                std::fill(sum.begin(), sum.end(), 0);
-                for (const std::vector<int16_t>& stream : streams) {
-                    const int16_t* from = stream.data() + done * 2;
-                    for (int i = 0; i < frames * 2; ++i) {
-                        sum[i] += from[i];
+            for (int second = 0; second < kSecondsPerBatch; ++second)
+                for (int done = 0; done < host::audio::kOutputRate; done += kPullFrames) {
+                    const int frames = std::min(kPullFrames, host::audio::kOutputRate - done);
+                    std::fill(sum.begin(), sum.end(), 0);
+                    for (const std::vector<int16_t>& stream : streams) {
+                        const int16_t* from = stream.data() + done * 2;
+                        for (int i = 0; i < frames * 2; ++i) {
+                            sum[i] += from[i];
+                        }
                     }
+                    for (int i = 0; i < frames * 2; ++i) {
+                        out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
+                    }
+                    benchmark::DoNotOptimize(out.data());
                 }
-                for (int i = 0; i < frames * 2; ++i) {
-                    out[i] = static_cast<int16_t>(std::clamp(sum[i], -32768, 32767));
-                }
-                benchmark::DoNotOptimize(out.data());
-            }
         },
-        1, kRounds, kTimeLimit);
+        kSecondsPerBatch, kRounds, kTimeLimit);
 }
 BENCHMARK(BM_MixerAgainstPlainSum)->Iterations(1)->Unit(benchmark::kMillisecond);
 

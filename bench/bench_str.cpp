@@ -82,10 +82,10 @@ std::string NonAsciiText(int characters)
 }
 
 // The engine string's walk by index against the same walk over a
-// std::string, decoding as it goes (the floor). A batch walks a million
+// std::string, decoding as it goes (the floor). A batch walks four million
 // characters whatever the length, so that the time per character, which
 // must not grow with the length, reads straight off each side.
-constexpr int kCharactersPerBatch = 1000000;
+constexpr int kCharactersPerBatch = 4000000;
 
 void BM_StrCharAtLoopAgainstStdStringDecodeLoop(benchmark::State& state)
 {
@@ -127,7 +127,7 @@ BENCHMARK(BM_StrCharAtLoopAgainstStdStringDecodeLoop)
 const char kFormat[] = "Loaded %s in %d ms (%.2f MB)";
 const char kFormatName[] = "lighthouse_pr_lantern";
 
-constexpr int kFormatsPerBatch = 10000;
+constexpr int kFormatsPerBatch = 50000;
 
 // The baseline of the formatting pairs: snprintf into a buffer, then a
 // std::string of the result.

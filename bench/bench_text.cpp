@@ -181,7 +181,7 @@ BENCHMARK(BM_TextFirstFrameAgainstFreeTypeRenderEveryGlyph)->Iterations(1)->Unit
 // The steady state, glyphs replayed from the span cache, against bitmaps
 // FreeType rendered beforehand, blended into a frame along the lines of the
 // paragraph.
-constexpr int kSteadyFramesPerBatch = 20;
+constexpr int kSteadyFramesPerBatch = 40;
 
 void BM_TextSteadyFrameAgainstFreeTypeBlendCachedGlyphs(benchmark::State& state)
 {
