@@ -193,11 +193,11 @@ int ProfileManager::CreateAndSwitchToNewUser(const str& name)
     }
     m_lastSaveError = str();
     const std::string record(lower.c_str(), size_t(lower.ByteLength()));
-    str why;
+    WriteFailure failure;
     if (!WriteWholeFile(GetUserRoot() + identificator + kNameRecordSuffix,
-                        std::vector<uint8_t>(record.begin(), record.end()), &why))
-        LogWarning("PROFILE",
-                   Format("The name of the profile %s cannot be kept beside its saves: %s", lower, why));
+                        std::vector<uint8_t>(record.begin(), record.end()), &failure))
+        LogWarning("PROFILE", Format("The name of the profile %s cannot be kept beside its saves: %s", lower,
+                                     failure.why));
     SwitchToUser(index);
     FireSimple(UserCreated);
     return 0;
