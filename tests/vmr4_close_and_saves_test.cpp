@@ -589,9 +589,24 @@ TEST_F(SampleContent, AFailedSaveInTheSceneIsToldOnceByAMessageAndTheOldSaveStay
         << log;
 }
 
+// The profile's save files and their good copies in the folder, by name.
+std::map<std::string, std::string> SaveFilesIn(const std::string& folder, const std::string& id)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(id + "_", 0) == 0 &&
+            (entry.path().extension() == ".dat" || entry.path().extension() == ".good"))
+            files[name] = ReadFile(entry.path().string());
+    }
+    return files;
+}
+
 // A full disk (a small file system made full, where the test may mount
-// one) on the title screen: the content's message names the folder, once;
-// the old save stays whole; OK closes it and the game goes on.
+// one) on the title screen: the content's message names the folder and
+// says that the disk is full, once; the old save and every good copy stay
+// whole; OK closes it and the game goes on. With room again, the next save
+// leaves every save file with its good copy.
 TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStaysWhole)
 {
     constexpr int kFrames = 2400;
@@ -600,7 +615,9 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
     bool mounted = false;
     struct Seen
     {
-        std::string id, oldStore, body, bodyPlace;
+        std::string id, oldStore, body, bodyPlace, filler;
+        std::map<std::string, std::string> before, whenFull;
+        std::vector<std::string> withoutGoodCopy;
         int messages = -1, messagesAfterOk = -1;
         bool titleAfter = false;
     } seen;
@@ -619,12 +636,8 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
         if (mount("tmpfs", UserData().c_str(), "tmpfs", 0, "size=256k") == 0) {
             mounted = true;
             std::filesystem::copy(saved, UserData(), std::filesystem::copy_options::recursive);
-            // A save's good copy that cannot be written is removed, which
-            // gives its room back: without them the disk takes nothing.
-            for (const auto& entry : std::filesystem::directory_iterator(UserData()))
-                if (entry.path().extension() == ".good" && entry.path().filename() != "prefsdb.dat.good")
-                    std::filesystem::remove(entry.path());
-            std::ofstream filler(UserData() + "filler", std::ios::binary);
+            seen.filler = UserData() + "filler";
+            std::ofstream filler(seen.filler, std::ios::binary);
             const std::string block(4096, 'x');
             while (filler.write(block.data(), std::streamsize(block.size())))
                 filler.flush();
@@ -632,6 +645,7 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
             std::printf("[ NOTE ] no tmpfs may be mounted here; the saves are blocked instead\n");
             BlockSaves(UserData(), seen.id);
         }
+        seen.before = SaveFilesIn(UserData(), seen.id);
         return true;
     });
     play.Add(
@@ -663,22 +677,43 @@ TEST_F(SampleContent, AFullDiskOnTheTitleScreenIsToldByAMessageAndTheOldSaveStay
             game::GetStorageManager()->SaveProgress();
             return true;
         });
-    play.Add("quiet", nullptr, [&](game::PuzzleLogicalSequence&) {
+    play.Add("quiet, then room again", nullptr, [&](game::PuzzleLogicalSequence&) {
         seen.messages = ModalsNamed(kSaveFailed);
+        seen.whenFull = SaveFilesIn(UserData(), seen.id);
+        if (mounted)
+            std::filesystem::remove(seen.filler);
+        else
+            for (int store = 0; store <= 9; ++store)
+                std::filesystem::remove(UserData() + seen.id + "_" + std::to_string(store) + ".dat.tmp");
+        game::GetStorageManager()->SaveProgress();
+        for (const auto& [name, bytes] : SaveFilesIn(UserData(), seen.id)) {
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".dat") != 0)
+                continue;
+            const std::string good = ReadFile(UserData() + name + ".good");
+            if (good.size() != bytes.size() + 16 || good.compare(0, bytes.size(), bytes) != 0)
+                seen.withoutGoodCopy.push_back(name);
+        }
         TPlatform::Instance()->Quit(0);
         return true;
     });
     const int exitCode = PlayOnHandTime(play, kFrames);
-    const std::string store = ReadFile(UserData() + seen.id + "_2.dat");
     if (mounted)
         umount2(UserData().c_str(), MNT_DETACH);
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(seen.messagesAfterOk, 0) << StuckAt(play);
-    EXPECT_NE(seen.body.find("/\u2026/data/Nuvik/Velmorin4_Orrivane. "), std::string::npos) << seen.body;
+    const std::string folder = "/\u2026/data/Nuvik/Velmorin4_Orrivane";
+    EXPECT_EQ(seen.body, mounted ? "Your progress cannot be saved in " + folder +
+                                       " because the disk is full. You can play on, but it will not be kept "
+                                       "until there is room again."
+                                 : "Your progress cannot be saved in " + folder +
+                                       ". You can play on, but it will not be kept.");
     EXPECT_EQ(seen.bodyPlace, "inside") << seen.body;
     EXPECT_TRUE(seen.titleAfter);
     EXPECT_EQ(seen.messages, 0) << "told once";
-    EXPECT_EQ(store, seen.oldStore) << "the old save is whole";
+    EXPECT_EQ(seen.whenFull, seen.before) << "the old saves and their good copies stay whole";
+    EXPECT_EQ(seen.whenFull[seen.id + "_2.dat"], seen.oldStore);
+    ASSERT_FALSE(seen.before.empty());
+    EXPECT_EQ(seen.withoutGoodCopy, std::vector<std::string>()) << "every save has its good copy again";
 }
 
 // The built program started as a child in the program folder, with the

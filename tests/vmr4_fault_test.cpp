@@ -328,7 +328,7 @@ protected:
     std::string Database() const { return UserData() + "prefsdb.dat"; }
 };
 
-TEST_F(PlayerListRun, ADamagedOrEmptyPlayerListComesBackFromItsGoodCopyAndTheTitleScreenSaysSo)
+TEST_F(PlayerListRun, ADamagedPlayerListComesBackFromItsGoodCopyAndALostOrGoneOneIsToldOnTheTitleScreen)
 {
     MakePlayers();
     ASSERT_TRUE(std::filesystem::exists(Database() + ".good"));
@@ -352,16 +352,37 @@ TEST_F(PlayerListRun, ADamagedOrEmptyPlayerListComesBackFromItsGoodCopyAndTheTit
         EXPECT_EQ(seen.noticePlace, "inside");
     }
 
-    // Without a good copy: no players, and the title screen says that too.
-    std::ofstream(Database(), std::ios::binary | std::ios::trunc)
-        << committed.substr(0, committed.size() / 3);
-    std::filesystem::remove(Database() + ".good");
-    const Seen seen = RunToTheTitleScreen();
-    EXPECT_EQ(seen.names, "");
-    EXPECT_EQ(seen.notice.rfind("The list of players was damaged, and no good copy of it was found", 0), 0u)
-        << seen.notice;
-    EXPECT_EQ(seen.noticePlace, "inside") << seen.notice;
-    EXPECT_NE(Log().find("there is no good copy to put in its place"), std::string::npos) << Log();
+    // Without a good copy, damaged or gone from the disk with it: no
+    // players, and the title screen says that too, while their saves remain.
+    const struct
+    {
+        const char* name;
+        bool gone;
+        const char* notice;
+    } lost[] = {
+        {"damaged", false,
+         "The list of players was damaged, and no good copy of it was found: the game starts without "
+         "players. "
+         "A player made again under the same name takes up their saved games."},
+        {"gone", true,
+         "The list of players is gone from the disk: the game starts without players. A player made again "
+         "under the same name takes up their saved games."},
+    };
+    for (const auto& c : lost) {
+        SCOPED_TRACE(c.name);
+        if (c.gone)
+            std::filesystem::remove(Database());
+        else
+            std::ofstream(Database(), std::ios::binary | std::ios::trunc)
+                << committed.substr(0, committed.size() / 3);
+        std::filesystem::remove(Database() + ".good");
+        const Seen seen = RunToTheTitleScreen();
+        EXPECT_EQ(seen.names, "");
+        EXPECT_EQ(seen.notice, c.notice);
+        EXPECT_EQ(seen.noticePlace, "inside") << seen.notice;
+        EXPECT_EQ(Log().find("there is no good copy to put in its place") != std::string::npos, !c.gone)
+            << Log();
+    }
 }
 
 // What the new-player dialog showed when "Dan" was typed and OK pressed.

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 namespace zandor_interactive {
 
@@ -36,6 +38,7 @@ const char* const kNotSavedMessage = "sample@txt@player_not_saved";
 const char* const kInUseNotice = "sample@txt@players_in_use";
 const char* const kInUseMessage = "sample@txt@player_not_saved_in_use";
 const char* const kUntakenNotice = "sample@txt@players_lost_for_good";
+const char* const kGoneNotice = "sample@txt@players_gone";
 // Beside a profile's save files, its name: a list of players lost with no
 // good copy forgets whose the files are, and a player made again under the
 // same name takes them up through it.
@@ -53,6 +56,12 @@ const char* const kDefaultIdentificator = "default";
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
+bool IsOnDisk(const str& fileName)
+{
+    std::error_code error;
+    return std::filesystem::exists(ResolvePath(fileName, false).path, error);
+}
+
 void SetScreenMode(bool fullScreen)
 {
     if (TPlatform* platform = TPlatform::Instance())
@@ -61,12 +70,18 @@ void SetScreenMode(bool fullScreen)
 
 } // namespace
 
-ProfileManager::ProfileManager() : m_prefs(std::make_unique<TPrefsDB>(true))
+ProfileManager::ProfileManager()
 {
+    // A list that is gone opens as a new one, which tells nothing of the
+    // players it held; the saves they left tell that there were some.
+    const bool listGone = !IsOnDisk(TPrefsDB::FileName());
+    m_prefs = std::make_unique<TPrefsDB>(true);
     RegisterLuaFunction(kCreateAndSwitch, this, &ProfileManager::CreateAndSwitchToNewUser);
     RegisterLuaFunction(kLastSaveError, this, &ProfileManager::LastSaveErrorForScripts);
     switch (m_prefs->HowFound()) {
     case host::store::Store::Found::kUsable:
+        if (listGone && !NamesOfUntakenSaves().IsEmpty())
+            m_startNotice = kGoneNotice;
         break;
     case host::store::Store::Found::kRestored:
         m_startNotice = kRestoredNotice;
@@ -193,11 +208,11 @@ int ProfileManager::CreateAndSwitchToNewUser(const str& name)
     }
     m_lastSaveError = str();
     const std::string record(lower.c_str(), size_t(lower.ByteLength()));
-    str why;
+    WriteFailure failure;
     if (!WriteWholeFile(GetUserRoot() + identificator + kNameRecordSuffix,
-                        std::vector<uint8_t>(record.begin(), record.end()), &why))
-        LogWarning("PROFILE",
-                   Format("The name of the profile %s cannot be kept beside its saves: %s", lower, why));
+                        std::vector<uint8_t>(record.begin(), record.end()), &failure))
+        LogWarning("PROFILE", Format("The name of the profile %s cannot be kept beside its saves: %s", lower,
+                                     failure.why));
     SwitchToUser(index);
     FireSimple(UserCreated);
     return 0;

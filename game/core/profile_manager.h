@@ -52,8 +52,9 @@ public:
 
     // What the title screen tells the player once about the player list as
     // this start found it: the string-table label of "restored from its good
-    // copy" or of "lost, started empty"; empty when the list was sound. The
-    // first call takes it.
+    // copy", of "lost, started empty" or of "gone, while saves of its
+    // players remain"; empty when the list was sound. The first call takes
+    // it.
     QL50::str TakeStartNotice();
     // Removes the profile's record and its save files, and switches to the
     // one before it, or to the last one when it was the first. The high-score

@@ -251,14 +251,28 @@ TEST_F(ProfileManagerTest, AListAnotherProcessHoldsIsToldAndNeverShownAsEmpty)
     EXPECT_EQ(Names(), "ann bob ");
 }
 
-// A list lost with no good copy: a player made again under a name takes up
-// the saves made under it, while the name was kept beside them; without
-// that, the title says the saves are not taken up again.
+// A list lost with no good copy, damaged or gone from the disk: a player
+// made again under a name takes up the saves made under it, while the name
+// was kept beside them. The title says what happened; a list that is gone
+// leaves nothing to say when no saves can be taken up.
 TEST_F(ProfileManagerTest, APlayerMadeAgainAfterTheListWasLostTakesUpTheSavesOfTheName)
 {
-    for (const bool nameKept : {true, false}) {
-        SCOPED_TRACE(nameKept ? "the name kept" : "no name kept");
+    const struct
+    {
+        const char* name;
+        bool gone; // else damaged
+        bool nameKept;
+        const char* notice;
+    } cases[] = {
+        {"damaged, the name kept", false, true, "sample@txt@players_lost"},
+        {"damaged, no name kept", false, false, "sample@txt@players_lost_for_good"},
+        {"gone, the name kept", true, true, "sample@txt@players_gone"},
+        {"gone, no name kept", true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         StartManagers();
+        EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "") << "a first start has nothing to say";
         std::string identificator;
         {
             NumberStore<2> game;
@@ -270,19 +284,26 @@ TEST_F(ProfileManagerTest, APlayerMadeAgainAfterTheListWasLostTakesUpTheSavesOfT
         DestroyStorageManager();
         DestroyProfileManager();
         ASSERT_TRUE(UserFileExists(identificator + "_player.txt"));
-        if (!nameKept)
+        if (!c.nameKept)
             std::filesystem::remove(UserPath(identificator + "_player.txt"));
         std::filesystem::remove(UserPath("prefsdb.dat.good"));
-        WriteUserFile("prefsdb.dat", "this is no list of players, and it is long enough to tell");
+        if (c.gone)
+            std::filesystem::remove(UserPath("prefsdb.dat"));
+        else
+            WriteUserFile("prefsdb.dat", "this is no list of players, and it is long enough to tell");
         QL50::BuildFileIndex();
 
         StartManagers();
-        EXPECT_STREQ(Profiles().TakeStartNotice().c_str(),
-                     nameKept ? "sample@txt@players_lost" : "sample@txt@players_lost_for_good");
+        EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), c.notice);
+        EXPECT_EQ(Profiles().GetUserCount(), 0);
+        DestroyStorageManager();
+        DestroyProfileManager();
+        StartManagers();
+        EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "") << "told at one start only";
         NumberStore<2> game;
         ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("ANN"), 0);
-        EXPECT_EQ(Profiles().GetUserIdentificator(0).c_str() == identificator, nameKept);
-        EXPECT_EQ(game.value->Peek(), nameKept ? 7u : 0u);
+        EXPECT_EQ(Profiles().GetUserIdentificator(0).c_str() == identificator, c.nameKept);
+        EXPECT_EQ(game.value->Peek(), c.nameKept ? 7u : 0u);
         DestroyStorageManager();
         DestroyProfileManager();
         for (const std::string& file : UserFiles())

@@ -2,6 +2,7 @@
 
 #include "game/core/fatal_error.h"
 #include "game/core/game_window_interface.h"
+#include "game/core/save_file.h"
 #include "game/core/script_utilities.h"
 
 #include "core/platform/directories.h"
@@ -26,6 +27,7 @@ str g_pendingText;
 str g_pendingDamage;
 
 constexpr const char* kTextLabel = "global@msg@save_failed";
+constexpr const char* kDiskFullLabel = "global@msg@save_failed_disk_full";
 constexpr const char* kRestoredLabel = "global@msg@save_restored";
 constexpr const char* kPartlyReadLabel = "global@msg@save_partly_read";
 constexpr const char* kDialogName = "save_failed";
@@ -41,26 +43,33 @@ str TextOr(const char* label, const char* otherwise)
 
 } // namespace
 
-str SaveFailureText(const str& folder)
+str SaveFailureText(const str& folder, bool diskFull)
 {
-    str text = GetLocalizedText(kTextLabel, folder);
+    const char* label = diskFull ? kDiskFullLabel : kTextLabel;
+    str text = GetLocalizedText(label, folder);
     // Content without the text still names the folder.
-    if (text == str(kTextLabel))
-        text =
-            Format("Your progress cannot be saved in %s. You can play on, but it will not be kept.", folder);
+    if (text == str(label))
+        text = Format(diskFull
+                          ? "Your progress cannot be saved in %s because the disk is full. You can play "
+                            "on, but it will not be kept until there is room again."
+                          : "Your progress cannot be saved in %s. You can play on, but it will not be kept.",
+                      folder);
     return text;
 }
 
-void NoticeSaveFailure(const str& fileName, const str& why)
+void NoticeSaveFailure(const str& fileName, const WriteFailure& failure)
 {
     LogError("STORAGE", Format("Can not save %s (%s): the previous file stays, the changes stay unsaved",
-                               fileName, why.IsEmpty() ? str("unknown reason") : why));
+                               fileName, failure.why.IsEmpty() ? str("unknown reason") : failure.why));
     // The player leaving does not need to hear it any more.
     if (g_noticed || ExitRequested())
         return;
     g_noticed = true;
-    g_pendingText = SaveFailureText(SaveFolderForMessages(fileName));
-    LogLine(Format("Telling the player that progress is not saved in %s", SaveFolder(fileName)));
+    g_pendingText = SaveFailureText(SaveFolderForMessages(fileName), failure.diskFull);
+    LogLine(Format(failure.diskFull
+                       ? "Telling the player that progress is not saved in %s, where the disk is full"
+                       : "Telling the player that progress is not saved in %s",
+                   SaveFolder(fileName)));
     ShowPendingSaveFailureNotice();
 }
 

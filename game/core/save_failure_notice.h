@@ -4,14 +4,17 @@
 
 namespace zandor_interactive {
 
+struct WriteFailure;
+
 // A save file that could not be written. The log gets the file and why every
 // time; the player is told once a run, at the first failure, that progress
-// is not being kept and in which folder: in the window script's message
+// is not being kept and in which folder, and that the disk is full where it
+// is: in the window script's message
 // "save_failed" (scripts/window/save_failed_window.lua), which stays until
 // the player closes it while the game goes on beneath. A failure before the
 // game's window is up is told as soon as it is. Any writer of the player's
 // files (stores, profiles, preferences) reports its failures here.
-void NoticeSaveFailure(const QL50::str& fileName, const QL50::str& why);
+void NoticeSaveFailure(const QL50::str& fileName, const WriteFailure& failure);
 
 // A save file that could not be read whole. The log gets the file every
 // time (unless the caller `logged` it in its own words); the player is told
@@ -31,7 +34,7 @@ void ResetSaveFailureNotice();
 bool IsDamagedSaveNoticed();
 
 // The text the player is shown for the folder.
-QL50::str SaveFailureText(const QL50::str& folder);
+QL50::str SaveFailureText(const QL50::str& folder, bool diskFull);
 
 // The folder on disk a file of the player's goes to, whole (for the log),
 // and as the player is told it: short enough to fit a message's box, the

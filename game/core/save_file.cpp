@@ -3,6 +3,7 @@
 #include "core/platform/file.h"
 #include "core/platform/file_index.h"
 #include "core/platform/format.h"
+#include "core/platform/log.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,35 +22,58 @@ bool ReadWholeFile(const str& path, std::vector<uint8_t>& bytes)
     return true;
 }
 
-bool WriteWholeFile(const str& path, const std::vector<uint8_t>& bytes, str* why)
+namespace {
+
+constexpr char kTemporarySuffix[] = ".tmp";
+
+// Taken where a step fails, before any clean-up overwrites errno.
+void NoteFailure(WriteFailure* failure, const char* step)
 {
-    // The reason is taken where a step fails, before the clean-up below
-    // overwrites errno.
-    const auto failed = [why](const char* step) {
-        if (why != nullptr)
-            *why = Format("%s: %s", str(step), str(errno != 0 ? std::strerror(errno) : "unknown reason"));
-    };
-    const str temporary = path + ".tmp";
+    const int error = errno;
+    if (failure == nullptr)
+        return;
+    failure->why = Format("%s: %s", str(step), str(error != 0 ? std::strerror(error) : "unknown reason"));
+    failure->diskFull = error == ENOSPC || error == EDQUOT;
+}
+
+// The bytes under the name, whole and on the disk; what was written of them
+// is removed again when that fails.
+bool WriteSynced(const str& name, const std::vector<uint8_t>& bytes, WriteFailure* failure)
+{
     TFile file;
     errno = 0;
-    if (!file.Open(temporary, kFileWrite)) {
-        failed("the file cannot be created");
+    if (!file.Open(name, kFileWrite)) {
+        NoteFailure(failure, "the file cannot be created");
         return false;
     }
     const unsigned size = static_cast<unsigned>(bytes.size());
-    bool written = size == 0 || file.Write(bytes.data(), size) == size;
+    const bool written = (size == 0 || file.Write(bytes.data(), size) == size) && file.Flush();
     if (!written)
-        failed("the file cannot be written");
-    if (written && !file.Flush()) {
-        failed("the file cannot be written");
-        written = false;
-    }
+        NoteFailure(failure, "the file cannot be written");
     file.Close();
-    if (written) {
-        if (FileRename(temporary, path))
-            return true;
-        failed("the file cannot replace the old one");
-    }
+    if (!written)
+        FileDelete(name);
+    return written;
+}
+
+bool Replace(const str& temporary, const str& path, WriteFailure* failure)
+{
+    errno = 0;
+    if (FileRename(temporary, path))
+        return true;
+    NoteFailure(failure, "the file cannot replace the old one");
+    return false;
+}
+
+} // namespace
+
+bool WriteWholeFile(const str& path, const std::vector<uint8_t>& bytes, WriteFailure* failure)
+{
+    const str temporary = path + kTemporarySuffix;
+    if (!WriteSynced(temporary, bytes, failure))
+        return false;
+    if (Replace(temporary, path, failure))
+        return true;
     FileDelete(temporary);
     return false;
 }
@@ -103,16 +127,22 @@ bool ReadGoodCopy(const str& path, std::vector<uint8_t>& bytes)
 
 } // namespace
 
-bool WriteSaveFile(const str& path, const std::vector<uint8_t>& bytes, str* why)
+bool WriteSaveFile(const str& path, const std::vector<uint8_t>& bytes, WriteFailure* failure)
 {
     std::vector<uint8_t> copy = bytes;
     PutLittleEndian(copy, Checksum(bytes.data(), bytes.size()), 8);
     PutLittleEndian(copy, bytes.size(), 4);
     copy.insert(copy.end(), kGoodCopyMark, kGoodCopyMark + sizeof kGoodCopyMark);
-    // An old copy left beside a newer file would be taken for the truth.
-    if (!WriteWholeFile(path + kGoodCopySuffix, copy))
-        FileDelete(path + kGoodCopySuffix);
-    return WriteWholeFile(path, bytes, why);
+    const str temporary = path + kTemporarySuffix;
+    if (!WriteSynced(temporary, bytes, failure))
+        return false;
+    if (!WriteWholeFile(path + kGoodCopySuffix, copy, failure)) {
+        FileDelete(temporary);
+        return false;
+    }
+    // Kept when the rename fails: beside the good copy it tells the next
+    // read that the copy is the newer of the two.
+    return Replace(temporary, path, failure);
 }
 
 SaveFileRead ReadSaveFile(const str& path, std::vector<uint8_t>& bytes)
@@ -123,7 +153,18 @@ SaveFileRead ReadSaveFile(const str& path, std::vector<uint8_t>& bytes)
     if (!ReadGoodCopy(path, good) || good == bytes)
         return SaveFileRead::kRead;
     bytes.swap(good);
-    return SaveFileRead::kFromGoodCopy;
+    // A save that was cut short after its good copy left the same bytes
+    // waiting to replace the file; damage leaves nothing of the kind. The
+    // save is finished now, so the next read finds the two agreeing.
+    const str temporary = path + kTemporarySuffix;
+    std::vector<uint8_t> waiting;
+    if (!ReadWholeFile(temporary, waiting) || waiting != bytes)
+        return SaveFileRead::kFromGoodCopy;
+    LogLine(Format("Save file %s: the last save ended before it replaced the file; its good copy, which is "
+                   "whole, was taken up",
+                   path));
+    FileRename(temporary, path);
+    return SaveFileRead::kFinished;
 }
 
 } // namespace zandor_interactive

@@ -160,12 +160,12 @@ bool Storage::SaveNow()
     BinaryWriter writer(bytes);
     Transfer(writer);
     const str fileName = MakeFileName();
-    str why;
-    const bool saved = WriteSaveFile(fileName, bytes, &why);
+    WriteFailure failure;
+    const bool saved = WriteSaveFile(fileName, bytes, &failure);
     if (saved)
         ClearAll();
     else
-        NoticeSaveFailure(fileName, why);
+        NoticeSaveFailure(fileName, failure);
     FireSimple(AfterSave);
     return saved;
 }

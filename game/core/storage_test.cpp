@@ -6,9 +6,12 @@
 #include "game/core/save_failure_notice.h"
 #include "game/core/storage_manager.h"
 
+#include "host/os/path_info.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <list>
 #include <map>
 #include <set>
@@ -90,6 +93,15 @@ protected:
         return bytes;
     }
 };
+
+std::vector<std::string> LinesWith(const std::vector<std::string>& lines, const std::string& text)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
 
 template <class T> std::function<void()> Toucher(const std::shared_ptr<PersistentVar<T>>& variable)
 {
@@ -304,18 +316,24 @@ TEST_F(StorageTest, ADamagedFileGivesWayToItsGoodCopyAndThePlayerIsToldWhatWasKe
         const char* values;
         bool told;
         const char* warning;
+        std::function<std::string(const std::string&)> temporary; // null: none
     } cases[] = {
         {"a flipped byte", flip, [](const std::string& good) { return good; }, "1 hello [p;q;] 5", true,
-         "its good copy was read"},
+         "its good copy was read", nullptr},
+        // Only the good copy's own bytes waiting whole make it the newer.
+        {"a flipped byte, a part of the file waiting beside it", flip,
+         [](const std::string& good) { return good; }, "1 hello [p;q;] 5", true, "its good copy was read",
+         [](const std::string& bytes) { return bytes.substr(0, 10); }},
         {"cut short", [](const std::string& bytes) { return bytes.substr(0, 10); },
-         [](const std::string& good) { return good; }, "1 hello [p;q;] 5", true, "its good copy was read"},
+         [](const std::string& good) { return good; }, "1 hello [p;q;] 5", true, "its good copy was read",
+         nullptr},
         {"cut short, no good copy", [](const std::string& bytes) { return bytes.substr(0, 10); }, nullptr,
-         "1 d [x;] 9", true, "has no good copy"},
+         "1 d [x;] 9", true, "has no good copy", nullptr},
         {"sound, its good copy damaged", [](const std::string& bytes) { return bytes; }, flip,
-         "1 hello [p;q;] 5", false, nullptr},
+         "1 hello [p;q;] 5", false, nullptr, nullptr},
         {"sound, its good copy cut", [](const std::string& bytes) { return bytes; },
          [](const std::string& good) { return good.substr(0, good.size() - 1); }, "1 hello [p;q;] 5", false,
-         nullptr},
+         nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,6 +356,8 @@ TEST_F(StorageTest, ADamagedFileGivesWayToItsGoodCopyAndThePlayerIsToldWhatWasKe
             WriteUserFile("default_2.dat.good", c.goodCopy(good));
         else
             QL50::FileDelete("user:default_2.dat.good");
+        if (c.temporary)
+            WriteUserFile("default_2.dat.tmp", c.temporary(whole));
         LogLinesWith("");
         for (int load = 0; load < 2; ++load) {
             TestStore store;
@@ -353,8 +373,8 @@ TEST_F(StorageTest, ADamagedFileGivesWayToItsGoodCopyAndThePlayerIsToldWhatWasKe
             ASSERT_EQ(warnings.size(), 2u) << "a line each load";
             EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
         }
-        QL50::FileDelete("user:default_2.dat");
-        QL50::FileDelete("user:default_2.dat.good");
+        for (const std::string& file : UserFiles())
+            std::filesystem::remove(UserPath(file));
     }
     ResetSaveFailureNotice();
     // The good copy of a file that is gone brings nothing back.
@@ -364,6 +384,95 @@ TEST_F(StorageTest, ADamagedFileGivesWayToItsGoodCopyAndThePlayerIsToldWhatWasKe
     EXPECT_TRUE(store.Load(""));
     EXPECT_EQ(values.Describe(), "7 d [x;] 9");
     EXPECT_FALSE(IsDamagedSaveNoticed());
+}
+
+// The user folder as each sync of a save finds it, copied aside: what a run
+// killed there leaves on the disk.
+struct KilledRuns
+{
+    std::string folder;
+    std::string copies;
+    std::vector<std::string> syncs;
+};
+KilledRuns* g_killedRuns = nullptr;
+
+void CopyAtSync(const std::string& what)
+{
+    const std::string copy = g_killedRuns->copies + "/" + std::to_string(g_killedRuns->syncs.size());
+    std::filesystem::copy(g_killedRuns->folder, copy, std::filesystem::copy_options::recursive);
+    g_killedRuns->syncs.push_back(what);
+}
+
+// Wherever a run ends in a save, the next load finds the old values or the
+// new ones, and never tells of damage. Ended after the good copy took the
+// new values, but before the file did, the new values wait whole beside it:
+// the load takes them up, says so in the log and finishes the save.
+TEST_F(StorageTest, ARunKilledAnywhereInASaveLeavesTheOldOrTheNewValuesAndNoWordOfDamage)
+{
+    const auto saveValues = [](Damaged& values, unsigned first, const char* text) {
+        values.first->Get() = first;
+        values.text->Get() = text;
+        values.list->Get() = {"p", "q"};
+        values.last->Get() = 5;
+    };
+    KilledRuns runs{UserPath(""), m_root + "/killed", {}};
+    std::filesystem::create_directory(runs.copies);
+    std::string newFile;
+    {
+        TestStore store;
+        Damaged values(store);
+        store.Load("");
+        saveValues(values, 1, "old");
+        ASSERT_TRUE(store.SaveIfDirty());
+        saveValues(values, 2, "new");
+        g_killedRuns = &runs;
+        host::os::SetSyncObserver(&CopyAtSync);
+        const bool saved = store.SaveIfDirty();
+        host::os::SetSyncObserver(nullptr);
+        g_killedRuns = nullptr;
+        ASSERT_TRUE(saved);
+        newFile = ReadUserFile("default_2.dat");
+    }
+    const std::string folder = "folder " + m_root + "/user";
+    const struct
+    {
+        const char* name;
+        const char* sync;
+        const char* values;
+        bool takenUp;
+    } cases[] = {
+        {"the new file written aside", "file", "1 old [p;q;] 5", false},
+        {"the new good copy written aside", "file", "1 old [p;q;] 5", false},
+        {"the good copy in place", folder.c_str(), "2 new [p;q;] 5", true},
+        {"the file in place", folder.c_str(), "2 new [p;q;] 5", false},
+    };
+    ASSERT_EQ(runs.syncs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runs.syncs[i], c.sync);
+        ResetSaveFailureNotice();
+        std::filesystem::remove_all(UserPath(""));
+        std::filesystem::copy(runs.copies + "/" + std::to_string(i), UserPath(""),
+                              std::filesystem::copy_options::recursive);
+        QL50::BuildFileIndex();
+        LogLinesWith("");
+        for (int load = 0; load < 2; ++load) {
+            TestStore store;
+            Damaged values(store);
+            store.Load("");
+            EXPECT_EQ(values.Describe(), c.values);
+        }
+        EXPECT_FALSE(IsDamagedSaveNoticed());
+        const std::vector<std::string> lines = LogLinesWith("");
+        EXPECT_TRUE(LinesWith(lines, "WARNING").empty());
+        EXPECT_EQ(LinesWith(lines, "its good copy, which is whole, was taken up").size(), c.takenUp ? 1u : 0u)
+            << "once: the save is finished";
+        if (c.takenUp) {
+            EXPECT_EQ(ReadUserFile("default_2.dat"), newFile);
+            EXPECT_FALSE(UserFileExists("default_2.dat.tmp"));
+        }
+    }
 }
 
 TEST_F(StorageTest, OnlyAVariableReachedThroughGetMakesTheStoreWrite)
@@ -445,29 +554,68 @@ TEST_F(StorageTest, BindingAfterALoadAndReachingAnUnboundValueAreFatal)
     EXPECT_EQ(FatalMessageOf([&] { outlives->Get(); }), unboundMessage);
 }
 
-TEST_F(StorageTest, ASaveThatCannotWriteKeepsTheOldFileAndTheChanges)
+// A save that fails at any step leaves the old file and its good copy as
+// they were, the changes marked, and tells the player whether the disk is
+// full; once the way is clear again the next save writes both. A link to
+// /dev/full is a disk that is full, for whichever file is written through it.
+TEST_F(StorageTest, ASaveThatCannotWriteKeepsTheOldFileItsGoodCopyAndTheChanges)
 {
-    TestStore store;
-    auto value = BindNew<unsigned>(store, 1);
-    store.Load("");
-    value->Get() = 2;
-    ASSERT_TRUE(store.SaveIfDirty());
-    const std::string saved = ReadUserFile("default_2.dat");
+    const struct
+    {
+        const char* name;
+        const char* blocked;
+        bool folder; // else a full disk
+        const char* why;
+    } cases[] = {
+        {"a folder where the file goes first", "default_2.dat.tmp", true, "Is a directory"},
+        {"a folder where the good copy goes first", "default_2.dat.good.tmp", true, "Is a directory"},
+        {"the disk full for the file", "default_2.dat.tmp", false, "No space left on device"},
+        {"the disk full for the good copy", "default_2.dat.good.tmp", false, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSaveFailureNotice();
+        TestStore store;
+        auto value = BindNew<unsigned>(store, 1);
+        store.Load("");
+        value->Get() = 2;
+        ASSERT_TRUE(store.SaveIfDirty());
+        const std::string saved = ReadUserFile("default_2.dat");
+        const std::string good = ReadUserFile("default_2.dat.good");
 
-    // A folder where the temporary file would go makes the write fail.
-    std::filesystem::create_directory(UserPath("default_2.dat.tmp"));
-    value->Get() = 3;
-    LogLinesWith("");
-    EXPECT_FALSE(store.SaveIfDirty());
-    EXPECT_EQ(ReadUserFile("default_2.dat"), saved);
-    EXPECT_TRUE(store.IsDirty());
-    const std::vector<std::string> errors = LogLinesWith("ERROR");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("user:default_2.dat"), std::string::npos) << errors[0];
+        if (c.folder)
+            std::filesystem::create_directory(UserPath(c.blocked));
+        else
+            std::filesystem::create_symlink("/dev/full", UserPath(c.blocked));
+        value->Get() = 3;
+        LogLinesWith("");
+        EXPECT_FALSE(store.SaveIfDirty());
+        EXPECT_EQ(ReadUserFile("default_2.dat"), saved);
+        EXPECT_EQ(ReadUserFile("default_2.dat.good"), good) << "the good copy is never given up";
+        std::vector<std::string> left = {"default_2.dat", "default_2.dat.good"};
+        if (c.folder)
+            left.push_back(c.blocked);
+        EXPECT_EQ(UserFiles(), left) << "nothing is left half written";
+        EXPECT_TRUE(store.IsDirty());
+        const std::vector<std::string> lines = LogLinesWith("");
+        const std::vector<std::string> errors = LinesWith(lines, "ERROR");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("user:default_2.dat"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.why), std::string::npos) << errors[0];
+        EXPECT_EQ(LinesWith(lines, "Telling the player that progress is not saved in " + m_root +
+                                       "/user, where the disk is full")
+                      .size(),
+                  c.folder ? 0u : 1u);
 
-    std::filesystem::remove(UserPath("default_2.dat.tmp"));
-    EXPECT_TRUE(store.SaveIfDirty());
-    EXPECT_EQ(ReadUserFile("default_2.dat"), Bytes({3, 0, 0, 0}));
+        std::filesystem::remove(UserPath(c.blocked));
+        EXPECT_TRUE(store.SaveIfDirty());
+        EXPECT_EQ(ReadUserFile("default_2.dat"), Bytes({3, 0, 0, 0}));
+        EXPECT_EQ(ReadUserFile("default_2.dat.good").substr(0, 4), Bytes({3, 0, 0, 0}));
+        EXPECT_EQ(UserFiles(), (std::vector<std::string>{"default_2.dat", "default_2.dat.good"}));
+        QL50::FileDelete("user:default_2.dat");
+        QL50::FileDelete("user:default_2.dat.good");
+    }
+    ResetSaveFailureNotice();
 }
 
 TEST_F(StorageTest, ADirtyStoreSavesWhenDestroyedOnlyWhileBothManagersExist)
