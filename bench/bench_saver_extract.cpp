@@ -9,6 +9,13 @@
 // reported as the largest growth of the resident set over a run of each
 // side: the copy streams through a fixed buffer, so it stays flat whatever
 // the movie's size.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: first extraction 1.02 to
+// 1.13 in CPU time (wall 1.00 to 1.36, the highest beside the busy loops),
+// reuse 1.01 to 1.02 (wall 1.01 to 1.03); peak growth about 1 MB for the
+// extraction, its copy buffer.
 #include "host/digest/digest.h"
 #include "screensaver/data/saver_block.h"
 #include "screensaver/data/saver_cache.h"
@@ -160,51 +167,53 @@ void Compare(benchmark::State& state, const std::function<bool()>& side,
     state.counters["plain_ms"] = result.cpu.Quantile(result.cpu.baseline, 0.5) * 1e3;
 }
 
+// The movie's extraction into the world's cache folder.
+struct Extraction
+{
+    World& world = TheWorld();
+    const saver::SaverCache cache{world.folder + "/cache"};
+    const saver::FileEntry* entry = world.block.Find("MainSWF");
+    std::string path;
+    std::string problem;
+
+    saver::SaverCache::Result Run()
+    {
+        if (entry == nullptr)
+            return saver::SaverCache::Result::kFailed;
+        return cache.Extract(world.block, *entry, "scrnsave.swf", path, problem);
+    }
+};
+
 // The first extraction, to a cache without the movie, against the plain
 // copy to the same file.
 void BM_FirstExtractionAgainstPlainCopy(benchmark::State& state)
 {
-    World& world = TheWorld();
-    const saver::SaverCache cache(world.folder + "/cache");
-    const saver::FileEntry* entry = world.block.Find("MainSWF");
-    std::string path, problem;
+    Extraction extraction;
     // A first extraction makes the cache's folders.
-    if (!entry || cache.Extract(world.block, *entry, "scrnsave.swf", path, problem) ==
-                      saver::SaverCache::Result::kFailed) {
-        state.SkipWithError(problem.c_str());
+    if (extraction.Run() == saver::SaverCache::Result::kFailed) {
+        state.SkipWithError(extraction.problem.c_str());
         return;
     }
     Compare(
-        state,
-        [&] {
-            return cache.Extract(world.block, *entry, "scrnsave.swf", path, problem) ==
-                   saver::SaverCache::Result::kWritten;
-        },
-        [&] { return PlainCopy(*entry, world.program, path); }, [&] { std::remove(path.c_str()); });
+        state, [&] { return extraction.Run() == saver::SaverCache::Result::kWritten; },
+        [&] { return PlainCopy(*extraction.entry, extraction.world.program, extraction.path); },
+        [&] { std::remove(extraction.path.c_str()); });
 }
 
 // A later start, which finds the movie in the cache and digests it, against
 // reading and digesting the same file.
 void BM_ReuseAgainstReadAndDigest(benchmark::State& state)
 {
-    World& world = TheWorld();
-    const saver::SaverCache cache(world.folder + "/cache");
-    const saver::FileEntry* entry = world.block.Find("MainSWF");
-    std::string path, problem;
-    if (!entry || cache.Extract(world.block, *entry, "scrnsave.swf", path, problem) ==
-                      saver::SaverCache::Result::kFailed) {
-        state.SkipWithError(problem.c_str());
+    Extraction extraction;
+    if (extraction.Run() == saver::SaverCache::Result::kFailed) {
+        state.SkipWithError(extraction.problem.c_str());
         return;
     }
     Compare(
-        state,
+        state, [&] { return extraction.Run() == saver::SaverCache::Result::kReused; },
         [&] {
-            return cache.Extract(world.block, *entry, "scrnsave.swf", path, problem) ==
-                   saver::SaverCache::Result::kReused;
-        },
-        [&] {
-            const auto digest = host::digest::Md5File(path);
-            return digest && host::digest::Md5DigestToHex(*digest) == entry->digest;
+            const auto digest = host::digest::Md5File(extraction.path);
+            return digest && host::digest::Md5DigestToHex(*digest) == extraction.entry->digest;
         },
         [] {});
 }
