@@ -6,6 +6,12 @@
 // seed's board into the same dominoes (checked before timing). The sides
 // take turns batch by batch, timed in the thread's CPU time with the wall
 // time beside it: "ratio" is the puzzle's over the plain rule's.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: tiling 0.97 to 1.04 in
+// CPU time (wall 0.95 to 1.04), refusal 1.92 to 2.02 (wall 1.91 to 2.27):
+// the plain refusal stops at the first cell it cannot match.
 #include "game/minigames_common/placement_kit.h"
 #include "game/minigames_placement/arrow_model.h"
 

@@ -5,6 +5,12 @@
 // batch by batch, timed in the process's CPU time (the driver's threads
 // included) with the wall time beside it: "ratio" is the layer's over the
 // device's.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 1.00 to 1.02 in CPU time
+// (wall 0.92 to 1.07).
+
 #include "core/renderer/renderer_impl.h"
 #include "core/renderer/texture.h"
 #include "core/renderer/texture_data.h"

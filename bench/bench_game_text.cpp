@@ -7,6 +7,12 @@
 // context, the sides take turns batch by batch, timed in the process's CPU
 // time (the driver's threads included) with the wall time beside it:
 // "ratio" is the shadowed label's over the two plain ones'.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 0.42 to 0.43 in CPU time
+// (wall 0.37 to 0.48): the shadowed label is drawn from one picture of both
+// layers, the two plain labels from a picture each.
 #include "game/surfaces/zd_text_graphic.h"
 
 #include "bench/cpu_and_wall.h"

@@ -8,6 +8,11 @@
 // OpenGL context, the sides take turns batch by batch, timed in the
 // process's CPU time (the driver's threads included) with the wall time
 // beside it: "ratio" is the HUD's over the plain surface's.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 1.00 to 1.04 in CPU time
+// (wall 0.99 to 1.04).
 #include "game/hud/hud_surface.h"
 
 #include "game/inventory/inventory_installer.h"

@@ -7,6 +7,11 @@
 // the wall time beside it: "ratio", the sequence's over the plain load's, is
 // the cost of building, linking, starting the items and replaying the log
 // on top of reading the files at all.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 3.2 to 3.6 in CPU time
+// (wall 3.3 to 3.6).
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
 #include "core/platform/str.h"

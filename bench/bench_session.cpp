@@ -7,6 +7,11 @@
 // turns batch by batch, timed in the process's CPU time with the wall time
 // beside it: "ratio", the session's over the plain program's, is what the
 // game adds to reading and writing its files.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 2.32 to 2.38 in CPU time
+// (wall 2.33 to 2.48).
 #include "apps/vmr4_game.h"
 
 #include "game/core/lua_functions.h"

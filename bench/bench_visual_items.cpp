@@ -12,6 +12,13 @@
 // beside it: "ratio" is the manager's over the plain loop's. The search runs
 // over 20 stacked pictures that each need a pixel test before the bottom
 // one is hit.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 1.02 to 1.14 in CPU time
+// (wall 0.94 to 1.26), the rounds' quartiles about 0.8 and 1.4: on a busy
+// machine a batch of the same frames takes from 0.18 to 0.86 s of CPU time,
+// the driver's threads' most of it, on either side.
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
