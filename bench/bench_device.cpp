@@ -1,7 +1,15 @@
 // 10,000 textured quads a frame through the device layer, against the same
-// quads handed straight to the drawing device. Both run on Mesa's llvmpipe
-// through SDL's offscreen driver; every frame ends with a read-back so that
-// the rendering is part of the time.
+// quads handed straight to the drawing device with the same state. Both run
+// on Mesa's llvmpipe through SDL's offscreen driver; every frame ends with a
+// read-back so that the rendering is part of the time. The sides take turns
+// batch by batch, timed in the process's CPU time (the driver's threads
+// included) with the wall time beside it: "ratio" is the layer's over the
+// device's.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 1.00 to 1.02 in CPU time
+// (wall 0.92 to 1.07).
 
 #include "core/renderer/renderer_impl.h"
 #include "core/renderer/texture.h"
@@ -12,9 +20,12 @@
 #include "host/gpu/gl_device.h"
 #include "host/window/window.h"
 
+#include "bench/cpu_and_wall.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -26,6 +37,9 @@ using namespace QL50;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kQuads = 10000;
+constexpr int kFramesPerBatch = 3;
+constexpr int kRounds = 31;
+constexpr std::chrono::seconds kTimeLimit{30};
 
 // Forwards to the real device and counts the calls that change state.
 class CountingDevice final : public host::gpu::Device
@@ -255,15 +269,14 @@ struct Scene
     std::vector<T2dVertex> quads;
 };
 
-// Baseline: the quads straight to the device, state set once.
-void BM_QuadsStraightToTheDevice(benchmark::State& state)
+// Frames of the quads straight to the device, the state set once a batch
+// (the layer's own commit of it: the frames below draw only).
+void StraightFrames(Scene& scene)
 {
-    Scene scene;
     host::gpu::Device& device = *scene.counting;
-    // The layer sets the state once; the frames below draw only.
     scene.impl->CommitState();
     device.SetVertexFormat(host::gpu::kFormatColoured);
-    for (auto _ : state) {
+    for (int frame = 0; frame < kFramesPerBatch; ++frame) {
         device.BeginScene();
         for (int i = 0; i < kQuads; ++i)
             device.DrawPrimitiveUP(host::gpu::kTriangleFan, 2, &scene.quads[size_t(i) * 4],
@@ -271,21 +284,13 @@ void BM_QuadsStraightToTheDevice(benchmark::State& state)
         device.EndScene();
         scene.Finish();
     }
-    state.SetItemsProcessed(state.iterations() * kQuads);
 }
-BENCHMARK(BM_QuadsStraightToTheDevice)->Unit(benchmark::kMillisecond);
 
-// The device layer: every draw commits the pending state first.
-void BM_QuadsThroughTheDeviceLayer(benchmark::State& state)
+// Frames through the device layer: every draw commits the pending state
+// first.
+void LayerFrames(Scene& scene)
 {
-    Scene scene;
-    // The first frame sends the state.
-    scene.impl->BeginDraw();
-    TVertexArray first = TVertexArray::From2dVertices(scene.quads.data(), 4);
-    scene.impl->DrawPrimitive(kTriangleFan, first);
-    scene.impl->EndDraw(true);
-    unsigned long long before = scene.counting->stateCalls;
-    for (auto _ : state) {
+    for (int frame = 0; frame < kFramesPerBatch; ++frame) {
         scene.impl->BeginDraw();
         for (int i = 0; i < kQuads; ++i) {
             TVertexArray quad = TVertexArray::From2dVertices(&scene.quads[size_t(i) * 4], 4);
@@ -294,10 +299,36 @@ void BM_QuadsThroughTheDeviceLayer(benchmark::State& state)
         scene.impl->EndDraw(true);
         scene.Finish();
     }
-    state.counters["state_calls_per_frame"] = benchmark::Counter(
-        double(scene.counting->stateCalls - before) / double(std::max<int64_t>(state.iterations(), 1)));
-    state.SetItemsProcessed(state.iterations() * kQuads);
 }
-BENCHMARK(BM_QuadsThroughTheDeviceLayer)->Unit(benchmark::kMillisecond);
+
+void BM_QuadsThroughTheLayerAgainstStraightToTheDevice(benchmark::State& state)
+{
+    Scene scene;
+    // A frame of each first: the first sends the state.
+    LayerFrames(scene);
+    StraightFrames(scene);
+    const unsigned long long before = scene.counting->stateCalls;
+    int layerFrames = 0;
+    const auto batch = [&](void (*frames)(Scene&)) {
+        return bench::TimeBatch(&bench::ProcessCpuNow, [&] { frames(scene); });
+    };
+    bench::CpuAndWall result;
+    for (auto _ : state)
+        result = bench::RunCpuAndWall(
+            [&] {
+                layerFrames += kFramesPerBatch;
+                return batch(&LayerFrames);
+            },
+            [&] { return batch(&StraightFrames); }, kRounds, kTimeLimit);
+    result.Report(state);
+    // The straight side's commit finds nothing to send: the calls are the
+    // layer's.
+    state.counters["state_calls_per_frame"] =
+        double(scene.counting->stateCalls - before) / double(std::max(layerFrames, 1));
+    state.counters["layer_ms_per_frame"] = result.cpu.Quantile(result.cpu.side, 0.5) / kFramesPerBatch * 1e3;
+    state.counters["device_ms_per_frame"] =
+        result.cpu.Quantile(result.cpu.baseline, 0.5) / kFramesPerBatch * 1e3;
+}
+BENCHMARK(BM_QuadsThroughTheLayerAgainstStraightToTheDevice)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -1,20 +1,34 @@
 // A profile load of the scene logic: the logical sequence reading a global
 // scene script of 3,000 items in 60 areas and starting on it with a state
-// log of 20,000 entries in store 1, against plainly running the same script
-// and walking every key of the table it returns through the Lua C API. The
-// ratio of the two is the cost of building, linking, starting the items and
-// replaying the log on top of reading the script at all.
+// log of 20,000 entries in store 1, against a plain program reading the same
+// files: running the same script, walking every key of the table it returns
+// through the Lua C API, and reading the log into each item's last state.
+// The sides take turns batch by batch, timed in the thread's CPU time with
+// the wall time beside it: "ratio", the sequence's over the plain load's, is
+// the cost of building, linking, starting the items and replaying the log
+// on top of reading the files at all.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 3.2 to 3.6 in CPU time
+// (wall 3.3 to 3.6).
 #include "game/scene_logic/puzzle_logical_sequence.h"
 
 #include "core/platform/str.h"
 
+#include "bench/cpu_and_wall.h"
 #include "bench/scene_bench_world.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -84,19 +98,15 @@ struct BenchWorld : bench::SceneBenchWorld
     }
 };
 
-void BM_SequenceLoadAndStart(benchmark::State& state)
+void LoadAndStart()
 {
-    BenchWorld world;
-    for (auto _ : state) {
-        PuzzleLogicalSequence sequence;
-        SetCurrentSequence(&sequence);
-        sequence.LoadGlobalScript();
-        sequence.Start();
-        benchmark::DoNotOptimize(sequence.GetStateLog().size());
-        sequence.GetStore().SetSaveOnDestruction(false);
-    }
+    PuzzleLogicalSequence sequence;
+    SetCurrentSequence(&sequence);
+    sequence.LoadGlobalScript();
+    sequence.Start();
+    benchmark::DoNotOptimize(sequence.GetStateLog().size());
+    sequence.GetStore().SetSaveOnDestruction(false);
 }
-BENCHMARK(BM_SequenceLoadAndStart)->Unit(benchmark::kMillisecond);
 
 // Every key and value below the table at the top of the stack.
 size_t Walk(lua_State* L, int depth)
@@ -118,17 +128,74 @@ size_t Walk(lua_State* L, int depth)
     return keys;
 }
 
-void BM_PlainScriptAndWalk(benchmark::State& state)
+// The store's texts and numbers as MakeStore wrote them.
+struct Reader
+{
+    const std::string& bytes;
+    size_t at = 0;
+
+    uint32_t Number()
+    {
+        uint32_t value = 0;
+        if (at + 4 <= bytes.size())
+            std::memcpy(&value, bytes.data() + at, 4);
+        at += 4;
+        return value;
+    }
+    std::string Text()
+    {
+        const uint32_t size = Number();
+        const size_t start = std::min(at, bytes.size());
+        at += size;
+        return bytes.substr(start, size == 0 ? 0 : size - 1);
+    }
+};
+
+// What a plain program does with the same files: runs the script, walks its
+// table, and reads the state log into the state of each item.
+void PlainLoad(BenchWorld& world)
+{
+    lua_State* L = world.lua.GetState();
+    world.lua.DoLuaString("LoGlobalLuaTable = dofile(\"scripts/global_lo_script.lua\");");
+    lua_getglobal(L, "LoGlobalLuaTable");
+    benchmark::DoNotOptimize(Walk(L, 0));
+    lua_pop(L, 1);
+
+    std::ifstream file(world.folder + "/user/default_1.dat", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    Reader reader{bytes};
+    benchmark::DoNotOptimize(reader.Text());
+    benchmark::DoNotOptimize(reader.Text());
+    std::unordered_map<std::string, uint32_t> states;
+    for (uint32_t entry = 0, count = reader.Number(); entry < count && reader.at < bytes.size(); ++entry) {
+        std::string item = reader.Text();
+        states[std::move(item)] = reader.Number();
+    }
+    benchmark::DoNotOptimize(states.size());
+}
+
+constexpr int kLoadsPerBatch = 2;
+constexpr int kRounds = 31;
+constexpr std::chrono::seconds kTimeLimit{30};
+
+void BM_SequenceLoadAgainstPlainLoad(benchmark::State& state)
 {
     BenchWorld world;
-    lua_State* L = world.lua.GetState();
-    for (auto _ : state) {
-        world.lua.DoLuaString("LoGlobalLuaTable = dofile(\"scripts/global_lo_script.lua\");");
-        lua_getglobal(L, "LoGlobalLuaTable");
-        benchmark::DoNotOptimize(Walk(L, 0));
-        lua_pop(L, 1);
-    }
+    const auto batch = [](auto&& load) {
+        return ::bench::TimeBatch(&::bench::ThreadCpuNow, [&] {
+            for (int i = 0; i < kLoadsPerBatch; ++i)
+                load();
+        });
+    };
+    ::bench::CpuAndWall result;
+    for (auto _ : state)
+        result =
+            ::bench::RunCpuAndWall([&] { return batch(&LoadAndStart); },
+                                   [&] { return batch([&] { PlainLoad(world); }); }, kRounds, kTimeLimit);
+    result.Report(state);
+    state.counters["sequence_ms"] = result.cpu.Quantile(result.cpu.side, 0.5) / kLoadsPerBatch * 1e3;
+    state.counters["plain_ms"] = result.cpu.Quantile(result.cpu.baseline, 0.5) / kLoadsPerBatch * 1e3;
 }
-BENCHMARK(BM_PlainScriptAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequenceLoadAgainstPlainLoad)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -1,9 +1,17 @@
 // The game's session set-up and tear-down on the sample content: every
 // manager and store made, loaded from and saved to a profile's files, and
-// deleted again. The baseline, measured in the same run, only runs the same
-// Lua files with plain dofile in a fresh state and opens and closes the
-// preferences database: the ratio is what the game adds to reading its
-// content.
+// deleted again. The baseline is a plain program's work on the same files:
+// it runs the Lua files the set-up reads with plain dofile in a fresh state,
+// opens and closes the preferences database, and reads each store file of
+// the profile and writes it back through a temporary file. The sides take
+// turns batch by batch, timed in the process's CPU time with the wall time
+// beside it: "ratio", the session's over the plain program's, is what the
+// game adds to reading and writing its files.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 2.32 to 2.38 in CPU time
+// (wall 2.33 to 2.48).
 #include "apps/vmr4_game.h"
 
 #include "game/core/lua_functions.h"
@@ -15,22 +23,30 @@
 #include "core/platform/settings.h"
 #include "core/script/script.h"
 
+#include "bench/cpu_and_wall.h"
+
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace QL50;
 
 namespace {
 
-// The Lua files the set-up reads.
-const char* const kContentScripts[] = {"scripts/flow.lua", "scripts/persistents.lua",
-                                       "fonts/scripts/font.lua", "scripts/common_sounds.lua"};
+// The Lua files the set-up reads, each session.
+const char* const kContentScripts[] = {
+    "scripts/flow.lua",     "scripts/persistents.lua", "fonts/scripts/font.lua", "scripts/common_sounds.lua",
+    "scripts/surfaces.lua", "scripts/journal.lua",     "scripts/cursor.lua",     "icons/icons.lua"};
 
 // A program folder with the sample content as its assets and a user folder
 // of its own.
@@ -81,47 +97,92 @@ SampleFolder& Folder()
     return folder;
 }
 
-void BM_SessionSetUpAndTearDown(benchmark::State& state)
+void SessionSetUpAndTearDown()
 {
-    Folder();
-    for (auto _ : state) {
-        zandor_interactive::CreateSession();
-        zandor_interactive::TearDownSession();
-        zandor_interactive::DestroySession();
-    }
+    zandor_interactive::CreateSession();
+    zandor_interactive::TearDownSession();
+    zandor_interactive::DestroySession();
 }
 
-void BM_DofileAndPreferencesBaseline(benchmark::State& state)
+// What a plain program does with the same files: runs the Lua files in a
+// fresh state, opens the preferences database, and reads each store file of
+// the profile and writes it back through a temporary file renamed over it.
+// False, with the problem, when a script fails.
+bool PlainSession(const std::vector<std::string>& stores, std::string& problem)
+{
+    // The content's scripts run one another by paths relative to the assets
+    // folder ("scripts/kit.lua"), as the game's file index finds them: the
+    // caller makes it the current folder.
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    bool ran = true;
+    for (const char* script : kContentScripts) {
+        if (ran && luaL_dofile(L, script) != 0) {
+            problem = std::string(script) + ": " + lua_tostring(L, -1);
+            ran = false;
+        }
+        lua_settop(L, 0);
+    }
+    lua_close(L);
+    {
+        TPrefsDB prefs(true);
+        benchmark::DoNotOptimize(prefs.GetUserCount());
+    }
+    for (const std::string& store : stores) {
+        std::ifstream in(store, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ofstream(store + ".tmp", std::ios::binary) << bytes;
+        std::rename((store + ".tmp").c_str(), store.c_str());
+    }
+    return ran;
+}
+
+constexpr int kSessionsPerBatch = 5;
+constexpr int kRounds = 31;
+constexpr std::chrono::seconds kTimeLimit{30};
+
+void BM_SessionAgainstPlainFiles(benchmark::State& state)
 {
     SampleFolder& folder = Folder();
-    // The content's scripts run one another by paths relative to the assets
-    // folder ("scripts/kit.lua"), as the game's file index finds them: plain
-    // dofile only finds them from there.
-    const std::filesystem::path assets = folder.root + "/assets";
-    std::filesystem::current_path(assets);
-    bool failed = false;
-    for (auto _ : state) {
-        lua_State* L = luaL_newstate();
-        luaL_openlibs(L);
-        for (const char* script : kContentScripts) {
-            if (!failed && luaL_dofile(L, script) != 0) {
-                state.SkipWithError(lua_tostring(L, -1));
-                failed = true;
-            }
-            lua_settop(L, 0);
-        }
-        lua_close(L);
-        {
-            TPrefsDB prefs(true);
-            benchmark::DoNotOptimize(prefs.GetUserCount());
-        }
-        if (failed)
-            break;
+    // A first session writes the profile's store files.
+    SessionSetUpAndTearDown();
+    std::vector<std::string> stores;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root + "/user")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("default_", 0) == 0 && entry.path().extension() == ".dat")
+            stores.push_back(entry.path().string());
     }
-    std::filesystem::current_path(folder.root);
+    const std::filesystem::path assets = folder.root + "/assets";
+    std::string problem;
+    bool failed = false;
+    const auto batch = [&](bool plain) {
+        ::bench::BatchSeconds seconds = ::bench::TimeBatch(&::bench::ProcessCpuNow, [&] {
+            for (int i = 0; i < kSessionsPerBatch; ++i) {
+                if (!plain) {
+                    SessionSetUpAndTearDown();
+                    continue;
+                }
+                std::filesystem::current_path(assets);
+                failed = !PlainSession(stores, problem) || failed;
+                std::filesystem::current_path(folder.root);
+            }
+        });
+        return failed ? ::bench::BatchSeconds() : seconds;
+    };
+    ::bench::CpuAndWall result;
+    for (auto _ : state)
+        result = ::bench::RunCpuAndWall([&] { return batch(false); }, [&] { return batch(true); }, kRounds,
+                                        kTimeLimit);
+    if (failed) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    result.Report(state);
+    state.counters["store_files"] = double(stores.size());
+    state.counters["session_us"] = result.cpu.Quantile(result.cpu.side, 0.5) / kSessionsPerBatch * 1e6;
+    state.counters["plain_us"] = result.cpu.Quantile(result.cpu.baseline, 0.5) / kSessionsPerBatch * 1e6;
 }
 
 } // namespace
 
-BENCHMARK(BM_DofileAndPreferencesBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SessionSetUpAndTearDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionAgainstPlainFiles)->Unit(benchmark::kSecond)->Iterations(1);

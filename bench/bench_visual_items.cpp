@@ -1,12 +1,24 @@
 // A surface's frame through its item manager against the same pictures drawn
-// in a plain loop, and one mouse move's search for the item under the pointer
-// against that frame, on an offscreen OpenGL context in the same run.
+// in a plain loop, on an offscreen OpenGL context; and, on its own, one mouse
+// move's search for the item under the pointer.
 //
-// The manager holds 2,000 pictures in 500 sets of four (all four shown, so
-// that both sides draw the same 2,000 quads); 100 sets run a position and a
-// transparency animation. Its Update and Draw are measured against
-// TTexture::DrawSprite called for every picture. The search runs over 20
-// stacked pictures that each need a pixel test before the bottom one is hit.
+// The manager holds 2,000 pictures in 500 sets of four (all four shown);
+// in 100 sets the picture shown first runs a looping position and
+// transparency animation. Its Update and Draw are measured against what a
+// plain program does for the same frame: TTexture::DrawSprite called for
+// every picture from an array, those 100 moved and faded by the same keys on
+// the wall clock. The sides take turns batch by batch, timed in the
+// process's CPU time (the driver's threads included) with the wall time
+// beside it: "ratio" is the manager's over the plain loop's. The search runs
+// over 20 stacked pictures that each need a pixel test before the bottom
+// one is hit.
+//
+// Measured in a release build, three runs on a shared 8-core machine that
+// other builds kept at a load of about 40 and one more beside
+// tools/busy.sh -n 4, the median ratio of rounds: 1.02 to 1.14 in CPU time
+// (wall 0.94 to 1.26), the rounds' quartiles about 0.8 and 1.4: on a busy
+// machine a batch of the same frames takes from 0.18 to 0.86 s of CPU time,
+// the driver's threads' most of it, on either side.
 #include "game/surfaces/image.h"
 #include "game/surfaces/visual_item.h"
 #include "game/surfaces/visual_item_manager.h"
@@ -15,10 +27,13 @@
 #include "game/animation/keyed_animation.h"
 #include "game/core/sequencer.h"
 
+#include "bench/cpu_and_wall.h"
 #include "bench/offscreen_bench.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,7 +49,7 @@ constexpr int kItemsPerSet = 4;
 constexpr int kAnimatedSets = 100;
 constexpr int kStacked = 20;
 
-struct Offscreen : bench::OffscreenBench
+struct Offscreen : QL50::bench::OffscreenBench
 {
     std::vector<std::shared_ptr<TTexture>> textures;
     std::shared_ptr<TTexture> ring;
@@ -114,47 +129,73 @@ std::unique_ptr<VisualItemManager> MakeScene()
     return manager;
 }
 
-void EndFrame(TRenderer* renderer)
+// The same pictures as a plain program keeps and draws them: in an array,
+// the first picture of each animated set moved and faded each frame by the
+// same keys on the wall clock.
+class PlainSprites
 {
-    renderer->End2d();
-    renderer->EndDraw(true);
-    Screen().context->ReadPixels(0, 0, 1, 1);
-}
-
-void BM_DrawSpriteLoopBaseline(benchmark::State& state)
-{
-    TRenderer* renderer = Screen().renderer;
-    if (renderer == nullptr || Screen().textures.empty()) {
-        state.SkipWithError("no offscreen context");
-        return;
-    }
-    const std::vector<std::shared_ptr<TTexture>>& textures = Screen().textures;
-    for (auto _ : state) {
-        renderer->BeginDraw();
-        renderer->Begin2d();
+public:
+    void Frame()
+    {
+        const std::vector<std::shared_ptr<TTexture>>& textures = Screen().textures;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+        const float t = float(std::fmod(ms, 1000.0) / 1000.0);
         for (int index = 0; index < kSets * kItemsPerSet; ++index) {
-            const TVec2 at = PlaceOf(index);
-            textures[size_t(index) % textures.size()]->DrawSprite(at.x, at.y, 1.0f, 1.0f, 0.0f, 0);
+            TVec2 at = PlaceOf(index);
+            float alpha = 1.0f;
+            if (index < kAnimatedSets * kItemsPerSet && index % kItemsPerSet == 0) {
+                at += TVec2(40.0f * t, 10.0f * t);
+                alpha = 1.0f - 0.8f * t;
+            }
+            textures[size_t(index) % textures.size()]->DrawSprite(at.x, at.y, alpha, 1.0f, 0.0f, 0);
         }
-        EndFrame(renderer);
     }
-}
 
-void BM_ManagerUpdateAndDraw(benchmark::State& state)
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+constexpr int kFramesPerBatch = 5;
+constexpr int kRounds = 31;
+constexpr std::chrono::seconds kTimeLimit{30};
+
+void BM_ManagerAgainstPlainSprites(benchmark::State& state)
 {
-    TRenderer* renderer = Screen().renderer;
-    if (renderer == nullptr || Screen().textures.empty()) {
+    Offscreen& screen = Screen();
+    if (screen.renderer == nullptr || screen.textures.empty()) {
         state.SkipWithError("no offscreen context");
         return;
     }
     std::unique_ptr<VisualItemManager> manager = MakeScene();
-    for (auto _ : state) {
-        manager->Update();
-        renderer->BeginDraw();
-        renderer->Begin2d();
-        manager->Draw();
-        EndFrame(renderer);
-    }
+    PlainSprites plain;
+    const auto batch = [&](auto&& frame) {
+        return ::bench::TimeBatch(&::bench::ProcessCpuNow, [&] {
+            for (int i = 0; i < kFramesPerBatch; ++i) {
+                screen.renderer->BeginDraw();
+                screen.renderer->Begin2d();
+                frame();
+                screen.renderer->End2d();
+                screen.renderer->EndDraw(true);
+                screen.context->ReadPixels(0, 0, 1, 1);
+            }
+        });
+    };
+    ::bench::CpuAndWall result;
+    for (auto _ : state)
+        result = ::bench::RunCpuAndWall(
+            [&] {
+                return batch([&] {
+                    manager->Update();
+                    manager->Draw();
+                });
+            },
+            [&] { return batch([&] { plain.Frame(); }); }, kRounds, kTimeLimit);
+    result.Report(state);
+    state.counters["manager_ms_per_frame"] =
+        result.cpu.Quantile(result.cpu.side, 0.5) / kFramesPerBatch * 1e3;
+    state.counters["plain_ms_per_frame"] =
+        result.cpu.Quantile(result.cpu.baseline, 0.5) / kFramesPerBatch * 1e3;
 }
 
 void BM_MouseMoveSearch(benchmark::State& state)
@@ -193,6 +234,5 @@ void BM_MouseMoveSearch(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DrawSpriteLoopBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ManagerUpdateAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManagerAgainstPlainSprites)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_MouseMoveSearch)->Unit(benchmark::kMillisecond);
