@@ -5,7 +5,8 @@
 // where the puzzle mends the one matching it keeps. Both sides cut every
 // seed's board into the same dominoes (checked before timing). The sides
 // take turns batch by batch, timed in the thread's CPU time with the wall
-// time beside it: "ratio" is the puzzle's over the plain rule's.
+// time beside it: "ratio" is the puzzle's over the plain rule's,
+// "wall_ratio" the same in wall time.
 //
 // Measured in a release build, three runs on a shared 8-core machine that
 // other builds kept at a load of about 40 and one more beside
@@ -17,7 +18,7 @@
 
 #include "core/platform/mersenne_twister.h"
 
-#include "bench/cpu_and_wall.h"
+#include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -192,21 +193,22 @@ void Compare(benchmark::State& state, const Present& present)
         }
     }
     const auto batch = [&](auto&& tile) {
-        return bench::TimeBatch(&bench::ThreadCpuNow, [&] {
-            for (uint32_t seed = 0; seed < kSeeds; ++seed) {
-                random.Seed(seed);
-                benchmark::DoNotOptimize(tile());
-            }
-        });
+        return [&random, tile](bench::BatchClock& clock) {
+            clock.Time([&] {
+                for (uint32_t seed = 0; seed < kSeeds; ++seed) {
+                    random.Seed(seed);
+                    benchmark::DoNotOptimize(tile());
+                }
+            });
+        };
     };
-    bench::CpuAndWall result;
+    bench::Interleaved result;
     for (auto _ : state)
-        result = bench::RunCpuAndWall([&] { return batch([&] { return model.TileBoard(random); }); },
-                                      [&] { return batch([&] { return plain.Tile(random); }); }, kRounds,
-                                      kTimeLimit);
+        result = bench::RunInterleavedTimed(batch([&] { return model.TileBoard(random); }),
+                                            batch([&] { return plain.Tile(random); }), kRounds, kTimeLimit);
     result.Report(state);
-    state.counters["puzzle_ms_per_1000_seeds"] = result.cpu.Quantile(result.cpu.side, 0.5) * 1e3;
-    state.counters["plain_ms_per_1000_seeds"] = result.cpu.Quantile(result.cpu.baseline, 0.5) * 1e3;
+    state.counters["puzzle_ms_per_1000_seeds"] = result.Quantile(result.side, 0.5) * 1e3;
+    state.counters["plain_ms_per_1000_seeds"] = result.Quantile(result.baseline, 0.5) * 1e3;
 }
 
 void BM_TileFullBoardAgainstPlainRule(benchmark::State& state)

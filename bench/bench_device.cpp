@@ -4,7 +4,7 @@
 // read-back so that the rendering is part of the time. The sides take turns
 // batch by batch, timed in the process's CPU time (the driver's threads
 // included) with the wall time beside it: "ratio" is the layer's over the
-// device's.
+// device's, "wall_ratio" the same in wall time.
 //
 // Measured in a release build, three runs on a shared 8-core machine that
 // other builds kept at a load of about 40 and one more beside
@@ -20,7 +20,7 @@
 #include "host/gpu/gl_device.h"
 #include "host/window/window.h"
 
-#include "bench/cpu_and_wall.h"
+#include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -309,25 +309,22 @@ void BM_QuadsThroughTheLayerAgainstStraightToTheDevice(benchmark::State& state)
     StraightFrames(scene);
     const unsigned long long before = scene.counting->stateCalls;
     int layerFrames = 0;
-    const auto batch = [&](void (*frames)(Scene&)) {
-        return bench::TimeBatch(&bench::ProcessCpuNow, [&] { frames(scene); });
-    };
-    bench::CpuAndWall result;
+    bench::Interleaved result;
     for (auto _ : state)
-        result = bench::RunCpuAndWall(
-            [&] {
+        result = bench::RunInterleavedTimed(
+            [&](bench::BatchClock& clock) {
                 layerFrames += kFramesPerBatch;
-                return batch(&LayerFrames);
+                clock.Time([&] { LayerFrames(scene); });
             },
-            [&] { return batch(&StraightFrames); }, kRounds, kTimeLimit);
+            [&](bench::BatchClock& clock) { clock.Time([&] { StraightFrames(scene); }); }, kRounds,
+            kTimeLimit, &bench::ProcessCpuNow);
     result.Report(state);
     // The straight side's commit finds nothing to send: the calls are the
     // layer's.
     state.counters["state_calls_per_frame"] =
         double(scene.counting->stateCalls - before) / double(std::max(layerFrames, 1));
-    state.counters["layer_ms_per_frame"] = result.cpu.Quantile(result.cpu.side, 0.5) / kFramesPerBatch * 1e3;
-    state.counters["device_ms_per_frame"] =
-        result.cpu.Quantile(result.cpu.baseline, 0.5) / kFramesPerBatch * 1e3;
+    state.counters["layer_ms_per_frame"] = result.Quantile(result.side, 0.5) / kFramesPerBatch * 1e3;
+    state.counters["device_ms_per_frame"] = result.Quantile(result.baseline, 0.5) / kFramesPerBatch * 1e3;
 }
 BENCHMARK(BM_QuadsThroughTheLayerAgainstStraightToTheDevice)->Unit(benchmark::kSecond)->Iterations(1);
 

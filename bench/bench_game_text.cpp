@@ -6,7 +6,8 @@
 // rounding of blending the layers once or twice). On an offscreen OpenGL
 // context, the sides take turns batch by batch, timed in the process's CPU
 // time (the driver's threads included) with the wall time beside it:
-// "ratio" is the shadowed label's over the two plain ones'.
+// "ratio" is the shadowed label's over the two plain ones', "wall_ratio"
+// the same in wall time.
 //
 // Measured in a release build, three runs on a shared 8-core machine that
 // other builds kept at a load of about 40 and one more beside
@@ -15,7 +16,7 @@
 // layers, the two plain labels from a picture each.
 #include "game/surfaces/zd_text_graphic.h"
 
-#include "bench/cpu_and_wall.h"
+#include "bench/interleaved.h"
 #include "bench/offscreen_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -128,26 +129,26 @@ void BM_ShadowedLabelAgainstTwoPlainLabels(benchmark::State& state)
         return;
     }
     const auto batch = [&](void (Labels::*draw)(const TVec2&)) {
-        return ::bench::TimeBatch(&::bench::ProcessCpuNow, [&] {
-            for (int frame = 0; frame < kFramesPerBatch; ++frame) {
-                Frame(false, [&] {
-                    for (int i = 0; i < kDrawsPerFrame; ++i)
-                        (labels.*draw)(TVec2(float(20 + i % 40), float(20 + (i / 40) * 28)));
-                });
-                screen.context->ReadPixels(0, 0, 1, 1);
-            }
-        });
+        return [&, draw](::bench::BatchClock& clock) {
+            clock.Time([&] {
+                for (int frame = 0; frame < kFramesPerBatch; ++frame) {
+                    Frame(false, [&] {
+                        for (int i = 0; i < kDrawsPerFrame; ++i)
+                            (labels.*draw)(TVec2(float(20 + i % 40), float(20 + (i / 40) * 28)));
+                    });
+                    screen.context->ReadPixels(0, 0, 1, 1);
+                }
+            });
+        };
     };
-    ::bench::CpuAndWall result;
+    ::bench::Interleaved result;
     for (auto _ : state)
-        result = ::bench::RunCpuAndWall([&] { return batch(&Labels::DrawShadowed); },
-                                        [&] { return batch(&Labels::DrawLayers); }, kRounds, kTimeLimit);
+        result = ::bench::RunInterleavedTimed(batch(&Labels::DrawShadowed), batch(&Labels::DrawLayers),
+                                              kRounds, kTimeLimit, &::bench::ProcessCpuNow);
     result.Report(state);
     state.counters["largest_pixel_difference"] = difference;
-    state.counters["shadowed_ms_per_frame"] =
-        result.cpu.Quantile(result.cpu.side, 0.5) / kFramesPerBatch * 1e3;
-    state.counters["plain_ms_per_frame"] =
-        result.cpu.Quantile(result.cpu.baseline, 0.5) / kFramesPerBatch * 1e3;
+    state.counters["shadowed_ms_per_frame"] = result.Quantile(result.side, 0.5) / kFramesPerBatch * 1e3;
+    state.counters["plain_ms_per_frame"] = result.Quantile(result.baseline, 0.5) / kFramesPerBatch * 1e3;
 }
 
 } // namespace

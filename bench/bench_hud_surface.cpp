@@ -7,7 +7,8 @@
 // checked to be the same, pixel for pixel, before timing. On an offscreen
 // OpenGL context, the sides take turns batch by batch, timed in the
 // process's CPU time (the driver's threads included) with the wall time
-// beside it: "ratio" is the HUD's over the plain surface's.
+// beside it: "ratio" is the HUD's over the plain surface's, "wall_ratio"
+// the same in wall time.
 //
 // Measured in a release build, three runs on a shared 8-core machine that
 // other builds kept at a load of about 40 and one more beside
@@ -34,8 +35,8 @@
 #include "game/surfaces/visual_item_surface.h"
 #include "game/surfaces/zd_text_graphic.h"
 
-#include "bench/cpu_and_wall.h"
 #include "bench/game_bench_world.h"
+#include "bench/interleaved.h"
 #include "bench/offscreen_bench.h"
 #include "core/platform/file_index.h"
 #include "core/platform/settings.h"
@@ -205,19 +206,20 @@ void BM_HudAgainstPlainSurface(benchmark::State& state)
         return;
     }
     const auto batch = [&](game::VisualItemSurface& surface) {
-        return ::bench::TimeBatch(&::bench::ProcessCpuNow, [&] {
-            for (int i = 0; i < kFramesPerBatch; ++i)
-                screen.Frame(surface);
-        });
+        return [&screen, &surface](::bench::BatchClock& clock) {
+            clock.Time([&] {
+                for (int i = 0; i < kFramesPerBatch; ++i)
+                    screen.Frame(surface);
+            });
+        };
     };
-    ::bench::CpuAndWall result;
+    ::bench::Interleaved result;
     for (auto _ : state)
-        result = ::bench::RunCpuAndWall([&] { return batch(*screen.hud); },
-                                        [&] { return batch(*screen.plain); }, kRounds, kTimeLimit);
+        result = ::bench::RunInterleavedTimed(batch(*screen.hud), batch(*screen.plain), kRounds, kTimeLimit,
+                                              &::bench::ProcessCpuNow);
     result.Report(state);
-    state.counters["hud_us_per_frame"] = result.cpu.Quantile(result.cpu.side, 0.5) / kFramesPerBatch * 1e6;
-    state.counters["plain_us_per_frame"] =
-        result.cpu.Quantile(result.cpu.baseline, 0.5) / kFramesPerBatch * 1e6;
+    state.counters["hud_us_per_frame"] = result.Quantile(result.side, 0.5) / kFramesPerBatch * 1e6;
+    state.counters["plain_us_per_frame"] = result.Quantile(result.baseline, 0.5) / kFramesPerBatch * 1e6;
 }
 
 } // namespace

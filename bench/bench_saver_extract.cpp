@@ -5,10 +5,10 @@
 // digested with the same MD5; a later start, which finds the file there and
 // only digests it, against reading and digesting that file. The sides take
 // turns run by run, timed in the thread's CPU time with the wall time beside
-// it: "ratio" is the screensaver's over the plain program's. Peak memory is
-// reported as the largest growth of the resident set over a run of each
-// side: the copy streams through a fixed buffer, so it stays flat whatever
-// the movie's size.
+// it: "ratio" is the screensaver's over the plain program's, "wall_ratio"
+// the same in wall time. Peak memory is reported as the largest growth of
+// the resident set over a run of each side: the copy streams through a fixed
+// buffer, so it stays flat whatever the movie's size.
 //
 // Measured in a release build, three runs on a shared 8-core machine that
 // other builds kept at a load of about 40 and one more beside
@@ -21,7 +21,7 @@
 #include "screensaver/data/saver_cache.h"
 #include "screensaver/data/saver_test_support.h"
 
-#include "bench/cpu_and_wall.h"
+#include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,18 +144,19 @@ void Compare(benchmark::State& state, const std::function<bool()>& side,
 {
     long peak[2] = {0, 0};
     bool failed = false;
-    const auto run = [&](const std::function<bool()>& work, long& most) {
+    const auto run = [&](const std::function<bool()>& work, long& most, ::bench::BatchClock& clock) {
         prepare();
         const long start = ResetPeak();
-        const ::bench::BatchSeconds seconds =
-            ::bench::TimeBatch(&::bench::ThreadCpuNow, [&] { failed = !work() || failed; });
+        clock.Time([&] { failed = !work() || failed; });
         most = std::max(most, StatusKb("VmHWM") - start);
-        return failed ? ::bench::BatchSeconds() : seconds;
+        if (failed)
+            clock.Fail();
     };
-    ::bench::CpuAndWall result;
+    ::bench::Interleaved result;
     for (auto _ : state)
-        result = ::bench::RunCpuAndWall([&] { return run(side, peak[0]); },
-                                        [&] { return run(baseline, peak[1]); }, kRounds, kTimeLimit);
+        result = ::bench::RunInterleavedTimed(
+            [&](::bench::BatchClock& clock) { run(side, peak[0], clock); },
+            [&](::bench::BatchClock& clock) { run(baseline, peak[1], clock); }, kRounds, kTimeLimit);
     if (failed) {
         state.SkipWithError("a side failed");
         return;
@@ -163,8 +164,8 @@ void Compare(benchmark::State& state, const std::function<bool()>& side,
     result.Report(state);
     state.counters["saver_peak_rss_growth_kB"] = double(peak[0]);
     state.counters["plain_peak_rss_growth_kB"] = double(peak[1]);
-    state.counters["saver_ms"] = result.cpu.Quantile(result.cpu.side, 0.5) * 1e3;
-    state.counters["plain_ms"] = result.cpu.Quantile(result.cpu.baseline, 0.5) * 1e3;
+    state.counters["saver_ms"] = result.Quantile(result.side, 0.5) * 1e3;
+    state.counters["plain_ms"] = result.Quantile(result.baseline, 0.5) * 1e3;
 }
 
 // The movie's extraction into the world's cache folder.

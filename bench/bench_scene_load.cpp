@@ -6,7 +6,7 @@
 // The sides take turns batch by batch, timed in the thread's CPU time with
 // the wall time beside it: "ratio", the sequence's over the plain load's, is
 // the cost of building, linking, starting the items and replaying the log
-// on top of reading the files at all.
+// on top of reading the files at all; "wall_ratio" is the same in wall time.
 //
 // Measured in a release build, three runs on a shared 8-core machine that
 // other builds kept at a load of about 40 and one more beside
@@ -16,7 +16,7 @@
 
 #include "core/platform/str.h"
 
-#include "bench/cpu_and_wall.h"
+#include "bench/interleaved.h"
 #include "bench/scene_bench_world.h"
 
 #include <benchmark/benchmark.h>
@@ -182,19 +182,20 @@ void BM_SequenceLoadAgainstPlainLoad(benchmark::State& state)
 {
     BenchWorld world;
     const auto batch = [](auto&& load) {
-        return ::bench::TimeBatch(&::bench::ThreadCpuNow, [&] {
-            for (int i = 0; i < kLoadsPerBatch; ++i)
-                load();
-        });
+        return [load](::bench::BatchClock& clock) {
+            clock.Time([&] {
+                for (int i = 0; i < kLoadsPerBatch; ++i)
+                    load();
+            });
+        };
     };
-    ::bench::CpuAndWall result;
+    ::bench::Interleaved result;
     for (auto _ : state)
-        result =
-            ::bench::RunCpuAndWall([&] { return batch(&LoadAndStart); },
-                                   [&] { return batch([&] { PlainLoad(world); }); }, kRounds, kTimeLimit);
+        result = ::bench::RunInterleavedTimed(batch(&LoadAndStart), batch([&] { PlainLoad(world); }), kRounds,
+                                              kTimeLimit);
     result.Report(state);
-    state.counters["sequence_ms"] = result.cpu.Quantile(result.cpu.side, 0.5) / kLoadsPerBatch * 1e3;
-    state.counters["plain_ms"] = result.cpu.Quantile(result.cpu.baseline, 0.5) / kLoadsPerBatch * 1e3;
+    state.counters["sequence_ms"] = result.Quantile(result.side, 0.5) / kLoadsPerBatch * 1e3;
+    state.counters["plain_ms"] = result.Quantile(result.baseline, 0.5) / kLoadsPerBatch * 1e3;
 }
 BENCHMARK(BM_SequenceLoadAgainstPlainLoad)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -6,7 +6,8 @@
 // the profile and writes it back through a temporary file. The sides take
 // turns batch by batch, timed in the process's CPU time with the wall time
 // beside it: "ratio", the session's over the plain program's, is what the
-// game adds to reading and writing its files.
+// game adds to reading and writing its files; "wall_ratio" is the same in
+// wall time.
 //
 // Measured in a release build, three runs on a shared 8-core machine that
 // other builds kept at a load of about 40 and one more beside
@@ -23,7 +24,7 @@
 #include "core/platform/settings.h"
 #include "core/script/script.h"
 
-#include "bench/cpu_and_wall.h"
+#include "bench/interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,31 +157,34 @@ void BM_SessionAgainstPlainFiles(benchmark::State& state)
     std::string problem;
     bool failed = false;
     const auto batch = [&](bool plain) {
-        ::bench::BatchSeconds seconds = ::bench::TimeBatch(&::bench::ProcessCpuNow, [&] {
-            for (int i = 0; i < kSessionsPerBatch; ++i) {
-                if (!plain) {
-                    SessionSetUpAndTearDown();
-                    continue;
+        return [&, plain](::bench::BatchClock& clock) {
+            clock.Time([&] {
+                for (int i = 0; i < kSessionsPerBatch; ++i) {
+                    if (!plain) {
+                        SessionSetUpAndTearDown();
+                        continue;
+                    }
+                    std::filesystem::current_path(assets);
+                    failed = !PlainSession(stores, problem) || failed;
+                    std::filesystem::current_path(folder.root);
                 }
-                std::filesystem::current_path(assets);
-                failed = !PlainSession(stores, problem) || failed;
-                std::filesystem::current_path(folder.root);
-            }
-        });
-        return failed ? ::bench::BatchSeconds() : seconds;
+            });
+            if (failed)
+                clock.Fail();
+        };
     };
-    ::bench::CpuAndWall result;
+    ::bench::Interleaved result;
     for (auto _ : state)
-        result = ::bench::RunCpuAndWall([&] { return batch(false); }, [&] { return batch(true); }, kRounds,
-                                        kTimeLimit);
+        result = ::bench::RunInterleavedTimed(batch(false), batch(true), kRounds, kTimeLimit,
+                                              &::bench::ProcessCpuNow);
     if (failed) {
         state.SkipWithError(problem.c_str());
         return;
     }
     result.Report(state);
     state.counters["store_files"] = double(stores.size());
-    state.counters["session_us"] = result.cpu.Quantile(result.cpu.side, 0.5) / kSessionsPerBatch * 1e6;
-    state.counters["plain_us"] = result.cpu.Quantile(result.cpu.baseline, 0.5) / kSessionsPerBatch * 1e6;
+    state.counters["session_us"] = result.Quantile(result.side, 0.5) / kSessionsPerBatch * 1e6;
+    state.counters["plain_us"] = result.Quantile(result.baseline, 0.5) / kSessionsPerBatch * 1e6;
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 // every picture from an array, those 100 moved and faded by the same keys on
 // the wall clock. The sides take turns batch by batch, timed in the
 // process's CPU time (the driver's threads included) with the wall time
-// beside it: "ratio" is the manager's over the plain loop's. The search runs
+// beside it: "ratio" is the manager's over the plain loop's, "wall_ratio"
+// the same in wall time. The search runs
 // over 20 stacked pictures that each need a pixel test before the bottom
 // one is hit.
 //
@@ -27,7 +28,7 @@
 #include "game/animation/keyed_animation.h"
 #include "game/core/sequencer.h"
 
-#include "bench/cpu_and_wall.h"
+#include "bench/interleaved.h"
 #include "bench/offscreen_bench.h"
 
 #include <benchmark/benchmark.h>
@@ -170,32 +171,30 @@ void BM_ManagerAgainstPlainSprites(benchmark::State& state)
     std::unique_ptr<VisualItemManager> manager = MakeScene();
     PlainSprites plain;
     const auto batch = [&](auto&& frame) {
-        return ::bench::TimeBatch(&::bench::ProcessCpuNow, [&] {
-            for (int i = 0; i < kFramesPerBatch; ++i) {
-                screen.renderer->BeginDraw();
-                screen.renderer->Begin2d();
-                frame();
-                screen.renderer->End2d();
-                screen.renderer->EndDraw(true);
-                screen.context->ReadPixels(0, 0, 1, 1);
-            }
-        });
+        return [&screen, frame](::bench::BatchClock& clock) {
+            clock.Time([&] {
+                for (int i = 0; i < kFramesPerBatch; ++i) {
+                    screen.renderer->BeginDraw();
+                    screen.renderer->Begin2d();
+                    frame();
+                    screen.renderer->End2d();
+                    screen.renderer->EndDraw(true);
+                    screen.context->ReadPixels(0, 0, 1, 1);
+                }
+            });
+        };
     };
-    ::bench::CpuAndWall result;
+    ::bench::Interleaved result;
     for (auto _ : state)
-        result = ::bench::RunCpuAndWall(
-            [&] {
-                return batch([&] {
-                    manager->Update();
-                    manager->Draw();
-                });
-            },
-            [&] { return batch([&] { plain.Frame(); }); }, kRounds, kTimeLimit);
+        result = ::bench::RunInterleavedTimed(batch([&] {
+                                                  manager->Update();
+                                                  manager->Draw();
+                                              }),
+                                              batch([&] { plain.Frame(); }), kRounds, kTimeLimit,
+                                              &::bench::ProcessCpuNow);
     result.Report(state);
-    state.counters["manager_ms_per_frame"] =
-        result.cpu.Quantile(result.cpu.side, 0.5) / kFramesPerBatch * 1e3;
-    state.counters["plain_ms_per_frame"] =
-        result.cpu.Quantile(result.cpu.baseline, 0.5) / kFramesPerBatch * 1e3;
+    state.counters["manager_ms_per_frame"] = result.Quantile(result.side, 0.5) / kFramesPerBatch * 1e3;
+    state.counters["plain_ms_per_frame"] = result.Quantile(result.baseline, 0.5) / kFramesPerBatch * 1e3;
 }
 
 void BM_MouseMoveSearch(benchmark::State& state)

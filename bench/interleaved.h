@@ -129,12 +129,16 @@ inline double ProcessCpuNow()
 
 // A batch's two clocks: CPU seconds by the comparison's clock, and wall
 // seconds, each added up over the parts of the batch it times. What runs
-// between the parts (setting the next one up) counts on neither.
+// between the parts (setting the next one up) counts on neither. A batch
+// whose work went wrong calls Fail, which ends the comparison.
 struct BatchClock
 {
     double (*cpuNow)() = ThreadCpuNow;
     double cpu = 0;
     double wall = 0;
+    bool failed = false;
+
+    void Fail() { failed = true; }
 
     template <class Work> void Time(Work&& work)
     {
@@ -161,7 +165,7 @@ inline Interleaved RunInterleavedTimed(const std::function<void(BatchClock&)>& s
         clock.cpuNow = cpuNow;
         batch(clock);
         wall.push_back(clock.wall);
-        return clock.cpu;
+        return clock.failed ? -1.0 : clock.cpu;
     };
     Interleaved result = RunInterleaved([&] { return run(side, walls[0]); },
                                         [&] { return run(baseline, walls[1]); }, rounds, limit);
