@@ -328,7 +328,8 @@ protected:
     std::string Database() const { return UserData() + "prefsdb.dat"; }
 };
 
-TEST_F(PlayerListRun, ADamagedPlayerListComesBackFromItsGoodCopyAndALostOrGoneOneIsToldOnTheTitleScreen)
+TEST_F(PlayerListRun,
+       ADamagedOrDeletedPlayerListComesBackFromItsGoodCopyAndALostOrGoneOneIsToldOnTheTitleScreen)
 {
     MakePlayers();
     ASSERT_TRUE(std::filesystem::exists(Database() + ".good"));
@@ -337,14 +338,19 @@ TEST_F(PlayerListRun, ADamagedPlayerListComesBackFromItsGoodCopyAndALostOrGoneOn
     {
         const char* name;
         std::string content;
+        bool deleted = false; // while its good copy stays
     } cases[] = {
         // Zeroed and bit-flipped files are the store's own tests.
         {"cut", committed.substr(0, committed.size() / 3)},
         {"of no bytes", std::string()},
+        {"deleted", std::string(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(Database(), std::ios::binary | std::ios::trunc) << c.content;
+        if (c.deleted)
+            std::filesystem::remove(Database());
+        else
+            std::ofstream(Database(), std::ios::binary | std::ios::trunc) << c.content;
         const Seen seen = RunToTheTitleScreen();
         EXPECT_EQ(seen.names, "ann bob cid ");
         EXPECT_EQ(seen.notice,

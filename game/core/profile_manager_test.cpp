@@ -67,6 +67,15 @@ protected:
 
     ProfileManager& Profiles() { return *GetProfileManager(); }
 
+    // The list of players and its good copy, which would bring the list back:
+    // the next start is a first one.
+    void ForgetThePlayerList()
+    {
+        std::filesystem::remove(UserPath("prefsdb.dat"));
+        std::filesystem::remove(UserPath("prefsdb.dat.good"));
+        QL50::ClearFileIndex();
+    }
+
     std::string Names()
     {
         std::string names;
@@ -426,8 +435,7 @@ TEST_F(ProfileManagerTest, DeletingAProfileSwitchesToTheOneBeforeItOrToTheLast)
         EXPECT_EQ(removed, std::vector<std::string>{deletedName}) << "the high scores forget the player";
         DestroyStorageManager();
         DestroyProfileManager();
-        std::filesystem::remove(UserPath("prefsdb.dat"));
-        QL50::ClearFileIndex();
+        ForgetThePlayerList();
     }
 }
 
@@ -710,8 +718,7 @@ TEST_F(ProfileManagerTest, TheFullScreenChoiceIsKeptForTheWholeInstallation)
         }
         DestroyStorageManager();
         DestroyProfileManager();
-        std::filesystem::remove(UserPath("prefsdb.dat"));
-        QL50::ClearFileIndex();
+        ForgetThePlayerList();
         SetSetting("defaultfullscreen", "");
     }
 }

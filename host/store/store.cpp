@@ -244,11 +244,14 @@ bool Store::Open(const std::string& path, const std::string& goodCopyPath)
     m_dropped = m_droppedAccepted = m_changed = m_readFailed = false;
     bool unreadable = false;
     // A store of no bytes opens as a new one, but a store is never written
-    // empty: it is one whose content was lost.
-    const bool lost = SizeOf(path) == 0;
-    if (!lost) {
+    // empty: it is one whose content was lost. So is a store gone from the
+    // disk while its good copy stays: opened as a new one, its first commit
+    // would copy an empty store over the good copy.
+    const int64_t size = SizeOf(path);
+    const bool goneWithCopy = size < 0 && HasGoodCopy();
+    if (size != 0 && !goneWithCopy) {
         if (OpenDatabase(path, unreadable)) {
-            if (!m_goodCopy.empty() && SizeOf(m_goodCopy) <= 0)
+            if (!m_goodCopy.empty() && !HasGoodCopy())
                 WriteGoodCopy();
             else
                 m_changesCopied = sqlite3_total_changes(m_db->handle);
@@ -265,13 +268,20 @@ bool Store::Open(const std::string& path, const std::string& goodCopyPath)
         m_changesCopied = sqlite3_total_changes(m_db->handle);
         return true;
     }
-    m_found = Found::kStartedEmpty;
+    // A store that is gone, with a good copy no better, is as one that was
+    // never made: nothing it held could be read.
+    m_found = goneWithCopy ? Found::kUsable : Found::kStartedEmpty;
     return OpenDatabase(path, unreadable);
+}
+
+bool Store::HasGoodCopy() const
+{
+    return !m_goodCopy.empty() && SizeOf(m_goodCopy) > 0;
 }
 
 bool Store::RestoreGoodCopy(const std::string& path)
 {
-    if (m_goodCopy.empty() || SizeOf(m_goodCopy) <= 0 || !CopyWhole(m_goodCopy, path))
+    if (!HasGoodCopy() || !CopyWhole(m_goodCopy, path))
         return false;
     bool unreadable = false;
     if (OpenDatabase(path, unreadable))

@@ -32,17 +32,17 @@ public:
     // How the last Open found the file.
     enum class Found
     {
-        kUsable,       // a store, or no file yet
-        kRestored,     // damaged or empty: the good copy took its place
+        kUsable,       // a store, or no file yet (nor a usable good copy)
+        kRestored,     // damaged, empty or gone: the good copy took its place
         kStartedEmpty, // damaged or empty, and no good copy to take its place
         kInUse,        // another process held the file past the wait: not opened
     };
 
     // Opens the file, creating it when absent. A file that is not a readable
     // store is first moved to a new name beside it (see MovedAsidePath); a
-    // file of no bytes is a store that lost everything. Either is replaced by
-    // the good copy when one is given and usable, else a fresh store is
-    // made. After every commit that changed the file (and once at the open,
+    // file of no bytes, or none while the good copy is there, is a store that
+    // lost everything. Each is replaced by the good copy when one is given
+    // and usable, else a fresh store is made. After every commit that changed the file (and once at the open,
     // when there is none) the file is copied to the good copy's path. False
     // when no store can be opened at the path.
     bool Open(const std::string& path, const std::string& goodCopyPath = std::string());
@@ -87,6 +87,7 @@ private:
     struct Database;
     bool OpenDatabase(const std::string& path, bool& unreadable);
     void MoveAside(const std::string& path);
+    bool HasGoodCopy() const; // one is given and holds bytes
     bool RestoreGoodCopy(const std::string& path);
     void WriteGoodCopy();
     bool Failed();         // notes the database's error; false

@@ -189,13 +189,16 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(StoreTest, ADamagedOrEmptyStoreIsReplacedByItsLastGoodCopy)
+// A spoiled file, or none at all: its good copy takes its place, and the
+// first commit after keeps the players in the good copy too.
+TEST_F(StoreTest, ADamagedEmptyOrGoneStoreIsReplacedByItsLastGoodCopy)
 {
     const struct
     {
         const char* name;
         std::function<std::string(const std::string&)> spoil;
         bool aside;
+        bool gone = false; // the file is deleted instead of spoiled
     } cases[] = {
         {"cut", [](const std::string& bytes) { return bytes.substr(0, 1000); }, true},
         {"zeroed", [](const std::string& bytes) { return std::string(bytes.size(), '\0'); }, true},
@@ -217,12 +220,25 @@ TEST_F(StoreTest, ADamagedOrEmptyStoreIsReplacedByItsLastGoodCopy)
                             "/../fuzz/corpus/store/schema_out_of_memory.db");
          },
          true},
+        {"deleted", [](const std::string&) { return std::string(); }, false, true},
+    };
+    auto names = [this](Store& store) {
+        std::string names;
+        for (ViewId user : store.Items(store.FindView(kRootView, "users")))
+            names += ValueOf(store, user, "name") + " ";
+        return names;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         const std::string good = m_path + ".good";
+        auto spoil = [&](const std::string& committed) {
+            if (c.gone)
+                std::remove(m_path.c_str());
+            else
+                std::ofstream(m_path, std::ios::binary | std::ios::trunc) << c.spoil(committed);
+        };
         {
             Store store;
             ASSERT_TRUE(store.Open(m_path, good));
@@ -239,42 +255,66 @@ TEST_F(StoreTest, ADamagedOrEmptyStoreIsReplacedByItsLastGoodCopy)
         const std::string committed = ReadAll(m_path);
         ASSERT_GT(committed.size(), 4096u + 16u);
         ASSERT_EQ(c.spoil(committed).empty(), !c.aside) << "the case's file is missing";
-        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << c.spoil(committed);
+        spoil(committed);
         {
             Store store;
             ASSERT_TRUE(store.Open(m_path, good));
             EXPECT_EQ(store.HowFound(), Store::Found::kRestored);
             EXPECT_EQ(!store.MovedAsidePath().empty(), c.aside);
-            const ViewId users = store.FindView(kRootView, "users");
-            std::string names;
-            for (ViewId user : store.Items(users))
-                names += ValueOf(store, user, "name") + " ";
-            EXPECT_EQ(names, "ann bob cid ");
-            EXPECT_EQ(ValueOf(store, users, "pending"), "<none>");
+            EXPECT_EQ(names(store), "ann bob cid ");
+            EXPECT_EQ(ValueOf(store, store.FindView(kRootView, "users"), "pending"), "<none>");
+            ASSERT_TRUE(store.Put(store.MakeView(kRootView, "globals"), "k", B("v")));
+            ASSERT_TRUE(store.Commit());
+        }
+        // Read from a copy: opening the good copy itself would change it.
+        const std::string copyOfGood = m_dir + "/copy_of_good";
+        std::ofstream(copyOfGood, std::ios::binary) << ReadAll(good);
+        {
+            Store store;
+            ASSERT_TRUE(store.Open(copyOfGood));
+            EXPECT_EQ(names(store), "ann bob cid ") << "the good copy after the first commit";
         }
 
-        // Without a good copy the store starts empty, and says so.
-        std::ofstream(m_path, std::ios::binary | std::ios::trunc) << c.spoil(committed);
+        // Without a good copy the store starts empty, and says so; a file
+        // that is gone with its good copy is as one never made.
+        spoil(committed);
         std::remove(good.c_str());
         Store store;
         ASSERT_TRUE(store.Open(m_path, good));
-        EXPECT_EQ(store.HowFound(), Store::Found::kStartedEmpty);
+        EXPECT_EQ(store.HowFound(), c.gone ? Store::Found::kUsable : Store::Found::kStartedEmpty);
         EXPECT_EQ(store.FindView(kRootView, "users"), 0);
     }
 }
 
 TEST_F(StoreTest, AGoodCopyThatIsDamagedTooGivesAnEmptyStoreAndIsWrittenAgainAtTheNextCommit)
 {
-    const std::string good = m_path + ".good";
-    std::ofstream(m_path, std::ios::binary) << "damaged";
-    std::ofstream(good, std::ios::binary) << "damaged as well";
-    Store store;
-    ASSERT_TRUE(store.Open(m_path, good));
-    EXPECT_EQ(store.HowFound(), Store::Found::kStartedEmpty);
-    ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("v")));
-    ASSERT_TRUE(store.Commit());
-    EXPECT_TRUE(ReadAll(good) == ReadAll(m_path))
-        << ReadAll(good).size() << " bytes of " << ReadAll(m_path).size();
+    const struct
+    {
+        const char* name;
+        bool gone; // else damaged
+        Store::Found found;
+    } cases[] = {
+        {"the file damaged", false, Store::Found::kStartedEmpty},
+        // Nothing could be read from either: as a store never made.
+        {"the file gone", true, Store::Found::kUsable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::string good = m_path + ".good";
+        if (!c.gone)
+            std::ofstream(m_path, std::ios::binary) << "damaged";
+        std::ofstream(good, std::ios::binary) << "damaged as well";
+        Store store;
+        ASSERT_TRUE(store.Open(m_path, good));
+        EXPECT_EQ(store.HowFound(), c.found);
+        EXPECT_EQ(store.MovedAsidePath().empty(), c.gone);
+        ASSERT_TRUE(store.Put(store.MakeView(kRootView, "v"), "k", B("v")));
+        ASSERT_TRUE(store.Commit());
+        EXPECT_TRUE(ReadAll(good) == ReadAll(m_path))
+            << ReadAll(good).size() << " bytes of " << ReadAll(m_path).size();
+    }
 }
 
 TEST_F(StoreTest, AWriteThatCannotReachTheFileIsRefusedWithTheSystemsReason)
