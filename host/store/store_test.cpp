@@ -555,7 +555,7 @@ TEST_F(StoreTest, AStoreThatOnlyReadsNeverKeepsAnotherFromCommitting)
     ASSERT_NE(writer.AddItem(writer.FindView(kRootView, "users")), 0);
     EXPECT_TRUE(writer.Commit()) << writer.LastError();
     EXPECT_EQ(reader.Items(view).size(), 1u);
-    EXPECT_FALSE(reader.HadReadFailure());
+    EXPECT_FALSE(reader.WasHeld());
 }
 
 // Another program holding the file past the wait: the store does not open,
