@@ -88,6 +88,10 @@ ProfileManager::ProfileManager() : m_prefs(std::make_unique<TPrefsDB>(true))
         user = -1;
     }
     SwitchToUser(user);
+    // The start reads the list, and makes the window, before anything is
+    // played: a hold met on the way leaves no player, as one met before it.
+    if (m_prefs->IsInUse())
+        m_inPlay = PlayerInPlay();
 }
 
 ProfileManager::~ProfileManager()

@@ -62,9 +62,10 @@ public:
     void DeleteUser(int user);
 
     // While another program holds the list (past the wait, met at any read
-    // or write of it), the player in play, if any, is its only one: number
-    // 0, with the name and files it had. The list itself is neither read
-    // nor changed any more, so no player is made, switched to or deleted.
+    // or write of it), the player in play since the start, if any, is its
+    // only one: number 0, with the name and files it had. The list itself is
+    // neither read nor changed any more, so no player is made, switched to
+    // or deleted.
     QL50::str GetProfileName(int user);
     QL50::str GetUserIdentificator(int user);
     // Every profile's name, in their order.
@@ -91,7 +92,8 @@ public:
 
 private:
     // The player switched to, read whole at the switch: the saves name it
-    // without asking the list again, so a hold that begins later keeps it.
+    // without asking the list again, so a hold that begins after the start
+    // keeps it.
     struct PlayerInPlay
     {
         bool known = false;
