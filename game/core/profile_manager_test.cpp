@@ -264,7 +264,14 @@ TEST_F(ProfileManagerTest, AListAnotherProcessHoldsIsToldWheneverTheHoldBeginsAn
             holder = std::make_unique<host::store::testing::LockHolder>(UserPath("prefsdb.dat"));
         ASSERT_TRUE(holder->Holding());
         const auto start = std::chrono::steady_clock::now();
+        const bool inPlay = c.players && !c.beforeTheStart;
         {
+            // The players window asks for every name: a hold met on the way
+            // leaves the player in play alone, not names made up.
+            const std::vector<str> names = Profiles().GetProfileNames();
+            ASSERT_EQ(names.size(), inPlay ? 1u : 0u);
+            if (inPlay)
+                EXPECT_STREQ(names[0].c_str(), "bob");
             NumberStore<2> game;
             game.value->Get() = 7;
             Profiles().SetFullScreen(false);
@@ -279,7 +286,6 @@ TEST_F(ProfileManagerTest, AListAnotherProcessHoldsIsToldWheneverTheHoldBeginsAn
                 << Profiles().GetLastSaveError().c_str();
             ASSERT_EQ(Script().DoLuaString("said = GetProfileSaveError()"), 0);
             EXPECT_STREQ(Script().GetGlobalString("said").c_str(), "sample@txt@player_not_saved_in_use");
-            const bool inPlay = c.players && !c.beforeTheStart;
             EXPECT_EQ(Names(), inPlay ? "bob " : "");
             EXPECT_EQ(Profiles().GetCurrentUser(), inPlay ? 0 : -1);
             EXPECT_EQ(std::string(GetStoreStem(2).c_str()), inPlay ? bob + "_2" : "default_2");

@@ -575,6 +575,7 @@ TEST_F(StoreTest, AFileAnotherProcessHoldsIsInUseAndNeverTakenForDamage)
         Store store;
         EXPECT_FALSE(store.Open(m_path, m_path + ".good"));
         EXPECT_EQ(store.HowFound(), Store::Found::kInUse);
+        EXPECT_TRUE(store.WasHeld());
         EXPECT_NE(store.LastError().find("locked"), std::string::npos) << store.LastError();
         EXPECT_EQ(store.MovedAsidePath(), "");
         EXPECT_FALSE(Exists(m_path + ".damaged"));
