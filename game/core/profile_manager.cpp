@@ -321,8 +321,9 @@ void ProfileManager::DeleteUser(int user)
     if (current == user) {
         m_prefs->SetCurrentUser(-1);
         m_inPlay = PlayerInPlay();
-    } else if (current > user)
+    } else if (current > user) {
         m_prefs->SetCurrentUser(current - 1);
+    }
     int next = user - 1;
     if (next < 0)
         next = m_prefs->GetUserCount() - 1;
