@@ -49,9 +49,7 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
         LogLine("ERROR: No encryption key set before TPrefsDB construction!");
     const std::string path = StorePath();
     if (path.empty() || !m_store.Open(path, path + kGoodCopySuffix)) {
-        if (m_store.HowFound() == host::store::Store::Found::kInUse)
-            NoteInUse();
-        else
+        if (!NoteIfHeld())
             LogLine(StrPrintf("Preferences database %s cannot be opened (%s); preferences will not be kept.",
                               kFileName, path.empty() ? "not a file on disk" : m_store.LastError().c_str()));
         return;
@@ -75,14 +73,16 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
         break;
     }
     OpenInstallation();
-    // A list read only in part would show players missing, and writing to
-    // it would make the next start believe it: it is not used at all.
-    if (m_store.HadReadFailure())
-        NoteInUse();
+    NoteIfHeld();
 }
 
-void TPrefsDB::NoteInUse()
+bool TPrefsDB::NoteIfHeld()
 {
+    if (m_inUse || !m_store.WasHeld())
+        return m_inUse;
+    // A list read only in part would show players missing or made up, and
+    // writing to it would make the next start believe it: whenever the hold
+    // is met, the file is not used again this run, so it is waited for once.
     LogLine(StrPrintf("Preferences database %s is held by another process (%s): its players cannot be read "
                       "now, and preferences will not be kept.",
                       kFileName, m_store.LastError().c_str()));
@@ -90,6 +90,9 @@ void TPrefsDB::NoteInUse()
     m_store.Close();
     m_globals = m_users = 0;
     m_userViews.clear();
+    m_currentUser = -1;
+    m_cache.clear();
+    return true;
 }
 
 TPrefsDB::~TPrefsDB()
@@ -111,7 +114,7 @@ void TPrefsDB::OpenInstallation()
     m_globals = m_store.MakeView(install, "globals");
     m_users = m_store.MakeView(install, "users");
     m_userViews = m_store.Items(m_users);
-    if (!known && !m_store.HadReadFailure())
+    if (!known && !m_store.WasHeld())
         Commit();
 }
 
@@ -189,7 +192,8 @@ str TPrefsDB::GetValue(const str& key, const str& defaultValue, int user)
             return found->second;
     }
     Bytes sealed;
-    if (!view || !m_store.Get(view, StdString(key), sealed))
+    const bool found = view && m_store.Get(view, StdString(key), sealed);
+    if (NoteIfHeld() || !found)
         return defaultValue;
     const str value = Unseal(sealed);
     if (cached)
@@ -206,14 +210,17 @@ bool TPrefsDB::SetValue(const str& key, const str& value, int user, bool commit)
 {
     int resolved = 0;
     const ViewId view = ViewOf(user, true, resolved);
-    if (!view)
+    const bool put = view && m_store.Put(view, StdString(key), Seal(value));
+    if (NoteIfHeld() || !put)
         return false;
-    if (!m_store.Put(view, StdString(key), Seal(value)))
-        return false;
-    if (resolved == kGlobals)
-        m_currentUser = kUnread; // read again, in case this was "curuser"
-    else if (resolved == m_currentUser)
+    if (resolved == kGlobals) {
+        // Only a write of "curuser" itself makes it read again: the file is
+        // not asked again for what nothing here changed.
+        if (key == kCurrentUserKey)
+            m_currentUser = kUnread;
+    } else if (resolved == m_currentUser) {
         m_cache[key] = value;
+    }
     return !commit || Commit();
 }
 
@@ -237,6 +244,8 @@ void TPrefsDB::SetCurrentUser(int user)
     if (user == -2)
         user = -1;
     SetInt(kCurrentUserKey, user, kGlobals, false);
+    if (m_inUse)
+        return; // a held file leaves no current user
     m_currentUser = user;
     m_cache.clear();
 }
@@ -250,7 +259,8 @@ void TPrefsDB::DeleteUser(int user)
 {
     if (user < 0 || user >= GetUserCount())
         return;
-    if (!m_store.RemoveView(m_userViews[size_t(user)]))
+    const bool removed = m_store.RemoveView(m_userViews[size_t(user)]);
+    if (NoteIfHeld() || !removed)
         return;
     m_userViews.erase(m_userViews.begin() + user);
     // The current user's number may now belong to another user.
@@ -263,6 +273,8 @@ void TPrefsDB::DiscardNewUser(int user)
     if (user < 0 || user != GetUserCount() - 1)
         return;
     m_store.RemoveView(m_userViews[size_t(user)]);
+    if (NoteIfHeld())
+        return; // the list is gone already
     m_userViews.pop_back();
     m_cache.clear();
 }
@@ -274,6 +286,8 @@ bool TPrefsDB::Commit()
     // A failed commit leaves the file as it was, with the changes still pending.
     if (m_store.Commit())
         return true;
+    if (NoteIfHeld())
+        return false;
     LogLine(StrPrintf("Preferences database %s could not be written: %s", kFileName,
                       m_store.LastError().c_str()));
     return false;

@@ -56,15 +56,18 @@ public:
     // beside it) replaces a damaged or empty database; without one the
     // store starts empty.
     host::store::Store::Found HowFound() const { return m_store.HowFound(); }
-    // Another process held the file past the wait, at the open or while its
-    // list was read: nothing of it is shown and nothing is written.
+    // Another process held the file past the wait, at the open or at any
+    // later read or write: from then on it has no users and no current user,
+    // its values are the defaults, nothing is written and nothing waits.
     bool IsInUse() const { return m_inUse; }
 
 private:
     static constexpr int kUnread = -2;
 
     void OpenInstallation();
-    void NoteInUse();
+    // After each use of the store: true once the store met another
+    // process's hold, which it then notes and closes the file over.
+    bool NoteIfHeld();
     str ChooseInstallationKey();
     // The view holding the selector's values, or 0 when there is none; with
     // `create`, missing users up to the one asked for are added.

@@ -2,9 +2,11 @@
 
 #include "core/platform/file_index.h"
 #include "core/platform/log.h"
+#include "core/platform/log_capture_for_tests.h"
 #include "core/platform/prefs_cipher.h"
 #include "core/platform/settings.h"
 #include "core/platform/temp_folder_for_tests.h"
+#include "host/store/store_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace QL50 {
@@ -299,6 +304,58 @@ TEST_F(PrefsDBTest, TwoCopiesOnOneFileNeverKeepEachOtherFromWriting)
     TPrefsDB firstAgain(true);
     EXPECT_EQ(Value(firstAgain, "name", 0), "ann");
     EXPECT_EQ(Value(firstAgain, "volume", TPrefsDB::kGlobals), "7");
+}
+
+// Another program takes the file after the open: whatever asks it first
+// waits once, and from then on the file is not used at all: no users, no
+// current user, the defaults, one line in the log, and the file as it was.
+TEST_F(PrefsDBTest, AHoldThatBeginsAfterTheOpenIsWaitedForOnceAndLeavesNoUsers)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TPrefsDB&)> meet;
+    };
+    const Case cases[] = {
+        {"reading a value", [](TPrefsDB& db) { db.GetValue("name", "", 0); }},
+        {"writing a value", [](TPrefsDB& db) { db.SetValue("volume", "3", TPrefsDB::kGlobals, true); }},
+        {"adding a user", [](TPrefsDB& db) { db.SetValue("name", "cid", 2, true); }},
+        {"deleting a user", [](TPrefsDB& db) { db.DeleteUser(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(DatabasePath().c_str());
+        {
+            TPrefsDB db(true);
+            db.SetValue("name", "ann", 0);
+            db.SetValue("name", "bob", 1);
+            db.SetCurrentUser(1);
+            ASSERT_TRUE(db.Commit());
+        }
+        TLogCapture log;
+        TPrefsDB db(true);
+        ASSERT_EQ(db.GetCurrentUser(), 1);
+        host::store::testing::LockHolder holder(DatabasePath());
+        ASSERT_TRUE(holder.Holding());
+        const auto start = std::chrono::steady_clock::now();
+        c.meet(db);
+        EXPECT_TRUE(db.IsInUse());
+        EXPECT_EQ(db.GetUserCount(), 0);
+        EXPECT_EQ(db.GetCurrentUser(), -1);
+        EXPECT_EQ(Value(db, "name", 1), "<default>");
+        EXPECT_FALSE(db.SetValue("name", "dan", 0, true));
+        EXPECT_FALSE(db.Commit());
+        // One wait of two seconds, not one for each read and write.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.5);
+        EXPECT_NE(std::string(db.GetLastError().c_str()).find("another process"), std::string::npos);
+        EXPECT_EQ(log.Count("Preferences database user:prefsdb.dat is held by another process"), 1);
+        holder.Release();
+
+        TPrefsDB again(true);
+        EXPECT_EQ(again.GetUserCount(), 2);
+        EXPECT_EQ(Value(again, "name", 0), "ann");
+        EXPECT_EQ(Value(again, "volume", TPrefsDB::kGlobals), "<default>");
+    }
 }
 
 TEST_F(PrefsDBTest, AStoreThatCannotBeOpenedGivesDefaults)

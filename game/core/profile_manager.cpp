@@ -92,8 +92,6 @@ ProfileManager::ProfileManager()
     case host::store::Store::Found::kInUse:
         break;
     }
-    if (m_prefs->IsInUse())
-        m_startNotice = kInUseNotice;
     int user = m_prefs->GetCurrentUser();
     const int count = m_prefs->GetUserCount();
     if (user >= count || user < -1) {
@@ -105,6 +103,10 @@ ProfileManager::ProfileManager()
         user = -1;
     }
     SwitchToUser(user);
+    // The start reads the list, and makes the window, before anything is
+    // played: a hold met on the way leaves no player, as one met before it.
+    if (m_prefs->IsInUse())
+        m_inPlay = PlayerInPlay();
 }
 
 ProfileManager::~ProfileManager()
@@ -117,12 +119,18 @@ ProfileManager::~ProfileManager()
 
 void ProfileManager::SwitchToUser(int user)
 {
-    const int count = m_prefs->GetUserCount();
+    const int count = GetUserCount();
     if (user >= count || user < -1)
         FatalError(
             Format("Can not switch to the profile %d because current num of users is %d", user, count));
     FireSimple(BeforeUserSwitch);
-    m_prefs->SetCurrentUser(user);
+    // While the list is held, the only player is the one in play.
+    if (!m_prefs->IsInUse()) {
+        m_prefs->SetCurrentUser(user);
+        ReadPlayerInPlay(user);
+    } else if (user < 0) {
+        m_inPlay = PlayerInPlay();
+    }
     FireSimple(AfterUserSwitch);
     StoreWindowSize();
     m_prefs->Commit();
@@ -218,11 +226,34 @@ int ProfileManager::CreateAndSwitchToNewUser(const str& name)
     return 0;
 }
 
+void ProfileManager::ReadPlayerInPlay(int user)
+{
+    m_inPlay = PlayerInPlay();
+    if (user < 0)
+        return;
+    const str name = m_prefs->GetValue(kNameKey, kDefaultName, user);
+    const str identificator = m_prefs->GetValue(kIdentificatorKey, kDefaultIdentificator, user);
+    // A hold met on the way leaves no player rather than one made of the
+    // defaults, whose saves would be no one's.
+    if (!m_prefs->IsInUse())
+        m_inPlay = PlayerInPlay{true, name, identificator};
+}
+
 str ProfileManager::TakeStartNotice()
 {
     str notice = m_startNotice;
     m_startNotice = str();
+    // A hold is told once, whenever it was met.
+    if (m_prefs->IsInUse() && !m_inUseTold) {
+        m_inUseTold = true;
+        notice = kInUseNotice;
+    }
     return notice;
+}
+
+bool ProfileManager::MayStoresSave()
+{
+    return !m_prefs->IsInUse() || m_inPlay.known;
 }
 
 str ProfileManager::LastSaveErrorForScripts()
@@ -295,13 +326,19 @@ void ProfileManager::DeleteUser(int user)
     const int current = m_prefs->GetCurrentUser();
     m_prefs->SetValue(kDeletedNameKey, "", user, true);
     m_prefs->DeleteUser(user);
+    // A list held meanwhile may still hold the profile: its files stay, and
+    // so does the player in play.
+    if (m_prefs->IsInUse())
+        return;
     // The current index follows its profile down, or names none when that
     // profile was the one deleted, so nothing saved during the switch below
     // lands in another profile's files.
-    if (current == user)
+    if (current == user) {
         m_prefs->SetCurrentUser(-1);
-    else if (current > user)
+        m_inPlay = PlayerInPlay();
+    } else if (current > user) {
         m_prefs->SetCurrentUser(current - 1);
+    }
     int next = user - 1;
     if (next < 0)
         next = m_prefs->GetUserCount() - 1;
@@ -311,31 +348,47 @@ void ProfileManager::DeleteUser(int user)
     bool shared = identificator == kDefaultIdentificator;
     for (int other = 0; other < m_prefs->GetUserCount() && !shared; ++other)
         shared = GetUserIdentificator(other) == identificator;
-    if (!shared)
+    if (!shared && !m_prefs->IsInUse())
         DeleteProfileFiles(identificator);
 }
 
 str ProfileManager::GetProfileName(int user)
 {
-    if (user < 0 || user >= m_prefs->GetUserCount())
+    if (user < 0 || user >= GetUserCount())
         return kDefaultName;
+    if (m_inPlay.known && user == GetCurrentUser())
+        return m_inPlay.name;
     return m_prefs->GetValue(kNameKey, kDefaultName, user);
+}
+
+std::vector<str> ProfileManager::GetProfileNames()
+{
+    const bool held = m_prefs->IsInUse();
+    std::vector<str> names;
+    for (int user = 0; user < GetUserCount(); ++user)
+        names.push_back(GetProfileName(user));
+    // Names asked for after a hold met on the way are the defaults: the
+    // list is asked again as the hold leaves it.
+    if (!held && m_prefs->IsInUse())
+        return GetProfileNames();
+    return names;
 }
 
 str ProfileManager::GetUserIdentificator(int user)
 {
     // Without a profile the database would answer from its install-wide
     // values; the files then belong to no profile.
-    if (user < 0 || user >= m_prefs->GetUserCount())
+    if (user < 0 || user >= GetUserCount())
         return kDefaultIdentificator;
+    if (m_inPlay.known && user == GetCurrentUser())
+        return m_inPlay.identificator;
     return m_prefs->GetValue(kIdentificatorKey, kDefaultIdentificator, user);
 }
 
 bool ProfileManager::ProfileNameExists(const str& name)
 {
-    const int count = m_prefs->GetUserCount();
-    for (int user = 0; user < count; ++user)
-        if (m_prefs->GetValue(kNameKey, kDefaultName, user) == name)
+    for (const str& known : GetProfileNames())
+        if (known == name)
             return true;
     return false;
 }
@@ -370,11 +423,15 @@ bool ProfileManager::IsFullScreenPreferred()
 
 int ProfileManager::GetCurrentUser()
 {
+    if (m_prefs->IsInUse())
+        return m_inPlay.known ? 0 : -1;
     return m_prefs->GetCurrentUser();
 }
 
 int ProfileManager::GetUserCount()
 {
+    if (m_prefs->IsInUse())
+        return m_inPlay.known ? 1 : 0;
     return m_prefs->GetUserCount();
 }
 

@@ -54,16 +54,27 @@ public:
     // this start found it: the string-table label of "restored from its good
     // copy", of "lost, started empty" or of "gone, while saves of its
     // players remain"; empty when the list was sound. The first call takes
-    // it.
+    // it. Another program's hold on the list, met at the start or later, is
+    // told once too, at the next call after it was met.
     QL50::str TakeStartNotice();
     // Removes the profile's record and its save files, and switches to the
     // one before it, or to the last one when it was the first. The high-score
     // table forgets the profile's entries.
     void DeleteUser(int user);
 
+    // While another program holds the list (past the wait, met at any read
+    // or write of it), the player in play since the start, if any, is its
+    // only one: number 0, with the name and files it had. The list itself is
+    // neither read nor changed any more, so no player is made, switched to
+    // or deleted.
     QL50::str GetProfileName(int user);
     QL50::str GetUserIdentificator(int user);
+    // Every profile's name, in their order.
+    std::vector<QL50::str> GetProfileNames();
     bool ProfileNameExists(const QL50::str& name);
+    // Whether the stores may write their files: not while the list is held
+    // and no player is in play, whose files they would be.
+    bool MayStoresSave();
 
     // Switches the screen when it shows the other mode, then stores the
     // install-wide "fullscreen" as the screen shows it (the request itself
@@ -81,6 +92,17 @@ public:
     QL50::TPrefsDB& GetPrefsDB() { return *m_prefs; }
 
 private:
+    // The player switched to, read whole at the switch: the saves name it
+    // without asking the list again, so a hold that begins after the start
+    // keeps it.
+    struct PlayerInPlay
+    {
+        bool known = false;
+        QL50::str name;
+        QL50::str identificator;
+    };
+
+    void ReadPlayerInPlay(int user);
     // The next identificator no profile and no save file uses yet, from the
     // clock's seconds on.
     QL50::str MakeIdentificator();
@@ -106,6 +128,8 @@ private:
     bool m_screenModeApplied = false;
     QL50::str m_lastSaveError;
     QL50::str m_startNotice;
+    bool m_inUseTold = false;
+    PlayerInPlay m_inPlay;
     // A window size not yet written (see SetWindowSize).
     int m_windowWidth = 0;
     int m_windowHeight = 0;

@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -228,36 +231,97 @@ TEST_F(ProfileManagerTest, AProfileThatCannotBeStoredIsNotMadeAndTheOthersStay)
     EXPECT_EQ(Profiles().CreateAndSwitchToNewUser("cid"), 0) << "the name was never taken";
 }
 
-// Another program holds the list past the wait: the title is told so, a new
-// player is refused with a reason the dialog shows, nothing is moved aside,
-// and once let go every player is there again.
-TEST_F(ProfileManagerTest, AListAnotherProcessHoldsIsToldAndNeverShownAsEmpty)
+// Another program holds the list past the wait, whenever the hold begins:
+// the game waits once, the title is told so, a new player is refused with a
+// reason the dialog shows, nothing is moved aside, and no player is made up:
+// before a player is in play there is none, and nothing is saved; a player
+// already in play stays, the list's only one, and its saves go on to its
+// own files. Once let go, every player is there again.
+TEST_F(ProfileManagerTest, AListAnotherProcessHoldsIsToldWheneverTheHoldBeginsAndNoPlayerIsMadeUp)
 {
-    StartManagers();
-    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("ann"), 0);
-    ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("bob"), 0);
-    DestroyStorageManager();
-    DestroyProfileManager();
+    struct Case
+    {
+        const char* when;
+        bool beforeTheStart;
+        bool players; // the list has players, the second of them current
+    };
+    const Case cases[] = {
+        {"before the start", true, true},
+        {"after the start, with no player yet", false, false},
+        {"after the start, with a player in play", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        std::filesystem::remove_all(UserPath(""));
+        std::filesystem::create_directories(UserPath(""));
+        ClearFileIndex();
+        std::string bob;
+        if (c.players) {
+            StartManagers();
+            ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("ann"), 0);
+            ASSERT_EQ(Profiles().CreateAndSwitchToNewUser("bob"), 0);
+            bob = Profiles().GetUserIdentificator(1).c_str();
+            DestroyStorageManager();
+            DestroyProfileManager();
+        }
+        std::unique_ptr<host::store::testing::LockHolder> holder;
+        if (c.beforeTheStart)
+            holder = std::make_unique<host::store::testing::LockHolder>(UserPath("prefsdb.dat"));
+        StartManagers();
+        const std::vector<std::string> filesBefore = UserFiles();
+        if (!holder)
+            holder = std::make_unique<host::store::testing::LockHolder>(UserPath("prefsdb.dat"));
+        ASSERT_TRUE(holder->Holding());
+        const auto start = std::chrono::steady_clock::now();
+        const bool inPlay = c.players && !c.beforeTheStart;
+        {
+            // The players window asks for every name: a hold met on the way
+            // leaves the player in play alone, not names made up.
+            const std::vector<str> names = Profiles().GetProfileNames();
+            ASSERT_EQ(names.size(), inPlay ? 1u : 0u);
+            if (inPlay)
+                EXPECT_STREQ(names[0].c_str(), "bob");
+            NumberStore<2> game;
+            game.value->Get() = 7;
+            Profiles().SetFullScreen(false);
+            EXPECT_EQ(Profiles().CreateAndSwitchToNewUser("cid"), 4);
+            GetStorageManager()->SaveAll();
+            // One wait of two seconds, not one for each read and write.
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.5);
+            EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "sample@txt@players_in_use");
+            EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "") << "told once";
+            EXPECT_NE(std::string(Profiles().GetLastSaveError().c_str()).find("another process"),
+                      std::string::npos)
+                << Profiles().GetLastSaveError().c_str();
+            ASSERT_EQ(Script().DoLuaString("said = GetProfileSaveError()"), 0);
+            EXPECT_STREQ(Script().GetGlobalString("said").c_str(), "sample@txt@player_not_saved_in_use");
+            EXPECT_EQ(Names(), inPlay ? "bob " : "");
+            EXPECT_EQ(Profiles().GetCurrentUser(), inPlay ? 0 : -1);
+            EXPECT_EQ(std::string(GetStoreStem(2).c_str()), inPlay ? bob + "_2" : "default_2");
+        }
+        DestroyStorageManager();
+        DestroyProfileManager();
+        EXPECT_EQ(LogLinesWith("Preferences database user:prefsdb.dat is held by another process").size(),
+                  1u);
+        for (const std::string& file : UserFiles()) {
+            EXPECT_EQ(file.find("damaged"), std::string::npos) << file;
+            const bool before = std::find(filesBefore.begin(), filesBefore.end(), file) != filesBefore.end();
+            EXPECT_TRUE(before || (!bob.empty() && !c.beforeTheStart && file.rfind(bob + "_2.dat", 0) == 0))
+                << file << " was written while the list was held";
+        }
+        holder->Release();
 
-    host::store::testing::LockHolder holder(UserPath("prefsdb.dat"));
-    ASSERT_TRUE(holder.Holding());
-    StartManagers();
-    EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "sample@txt@players_in_use");
-    EXPECT_EQ(Profiles().CreateAndSwitchToNewUser("cid"), 4);
-    EXPECT_NE(std::string(Profiles().GetLastSaveError().c_str()).find("another process"), std::string::npos)
-        << Profiles().GetLastSaveError().c_str();
-    ASSERT_EQ(Script().DoLuaString("said = GetProfileSaveError()"), 0);
-    EXPECT_STREQ(Script().GetGlobalString("said").c_str(), "sample@txt@player_not_saved_in_use");
-    EXPECT_EQ(LogLinesWith("Preferences database user:prefsdb.dat is held by another process").size(), 1u);
-    DestroyStorageManager();
-    DestroyProfileManager();
-    holder.Release();
-
-    for (const std::string& file : UserFiles())
-        EXPECT_EQ(file.find("damaged"), std::string::npos) << file;
-    StartManagers();
-    EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "");
-    EXPECT_EQ(Names(), "ann bob ");
+        StartManagers();
+        EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "");
+        EXPECT_EQ(Names(), c.players ? "ann bob " : "");
+        if (c.players && !c.beforeTheStart) {
+            EXPECT_EQ(Profiles().GetCurrentUser(), 1);
+            NumberStore<2> game;
+            EXPECT_EQ(game.value->Peek(), 7u) << "the save made while the list was held";
+        }
+        DestroyStorageManager();
+        DestroyProfileManager();
+    }
 }
 
 // A list lost with no good copy, damaged or gone from the disk: a player

@@ -149,8 +149,10 @@ void Storage::ClearAll()
 bool Storage::MaySave() const
 {
     // Once the storage manager or the profile manager is gone the file name
-    // no longer tells the right profile.
-    return !m_managed || (m_manager != nullptr && GetProfileManager() != nullptr);
+    // no longer tells the right profile; nor does it while the list of
+    // players is held with no player in play.
+    return !m_managed ||
+           (m_manager != nullptr && GetProfileManager() != nullptr && GetProfileManager()->MayStoresSave());
 }
 
 bool Storage::SaveNow()

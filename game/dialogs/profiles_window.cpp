@@ -12,6 +12,8 @@
 #include "core/script/window_manager.h"
 #include "core/widgets/text_window.h"
 
+#include <vector>
+
 namespace zandor_interactive {
 
 using namespace QL50;
@@ -200,8 +202,11 @@ int ProfilesWindow::OnDelete()
 void ProfilesWindow::UpdateView()
 {
     ProfileManager* profiles = GetProfileManager();
+    // The names first: a hold on the list met while they are read leaves
+    // fewer players, and another current one.
+    const std::vector<str> names = profiles != nullptr ? profiles->GetProfileNames() : std::vector<str>();
     const int current = profiles != nullptr ? profiles->GetCurrentUser() : -1;
-    const int count = profiles != nullptr ? profiles->GetUserCount() : 0;
+    const int count = int(names.size());
     int visibleRows = 0;
     for (int row = 0; row < kRows; ++row) {
         TButtonInterface* check = AsButton(FindChild(Format("check_%d", row)));
@@ -216,7 +221,7 @@ void ProfilesWindow::UpdateView()
             check->SetChecked(false);
             continue;
         }
-        static_cast<TText*>(label)->SetLabel(profiles->GetProfileName(row));
+        static_cast<TText*>(label)->SetLabel(names[size_t(row)]);
         check->SetChecked(row == current);
         visibleRows = row + 1;
     }

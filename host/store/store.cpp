@@ -241,7 +241,7 @@ bool Store::Open(const std::string& path, const std::string& goodCopyPath)
     m_lastError.clear();
     m_found = Found::kUsable;
     m_changesCopied = -1;
-    m_dropped = m_droppedAccepted = m_changed = m_readFailed = false;
+    m_dropped = m_droppedAccepted = m_changed = m_held = false;
     bool unreadable = false;
     // A store of no bytes opens as a new one, but a store is never written
     // empty: it is one whose content was lost. So is a store gone from the
@@ -309,6 +309,7 @@ bool Store::Failed()
     if (!m_db)
         return false;
     m_lastError = sqlite3_errmsg(m_db->handle);
+    m_held = m_held || IsBusy(sqlite3_extended_errcode(m_db->handle));
     const int code = sqlite3_system_errno(m_db->handle);
     if (code != 0)
         m_lastError += std::string(" (") + std::strerror(code) + ")";
@@ -326,9 +327,10 @@ bool Store::Failed()
 
 void Store::Read(int result)
 {
-    if (result == SQLITE_ROW || result == SQLITE_DONE)
+    m_lastReadFailed = result != SQLITE_ROW && result != SQLITE_DONE;
+    if (!m_lastReadFailed)
         return;
-    m_readFailed = true;
+    m_held = true;
     m_lastError = sqlite3_errmsg(m_db->handle);
 }
 
@@ -392,8 +394,10 @@ bool Store::OpenDatabase(const std::string& path, bool& unreadable)
     if (result != SQLITE_OK) {
         unreadable = !IsOutOfReach(result);
         m_lastError = sqlite3_errstr(result);
-        if (IsBusy(result))
+        if (IsBusy(result)) {
             m_found = Found::kInUse;
+            m_held = true;
+        }
         return false;
     }
     m_db = std::move(db);
@@ -465,8 +469,10 @@ ViewId Store::FindView(ViewId parent, const std::string& name)
 
 ViewId Store::MakeView(ViewId parent, const std::string& name)
 {
+    // A view the read could not look for is not added: it may be there, and
+    // a file held past one wait is not waited for again.
     const ViewId found = FindView(parent, name);
-    if (found || !m_db)
+    if (found || !m_db || m_lastReadFailed)
         return found;
     if (!BeginChange())
         return 0;
@@ -541,6 +547,8 @@ bool Store::Put(ViewId view, const std::string& key, const Bytes& value)
     Bytes stored;
     if (Get(view, key, stored) && stored == value)
         return true;
+    if (m_lastReadFailed)
+        return false; // not written over a row the read could not see, as in MakeView
     if (!BeginChange())
         return false;
     sqlite3_stmt* statement = m_db->Use(kPut);

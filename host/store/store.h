@@ -62,9 +62,11 @@ public:
     // system's words ("database or disk is full", "Read-only file system");
     // empty while nothing failed.
     const std::string& LastError() const { return m_lastError; }
-    // Whether a read since the open failed (another process held the file
-    // past the wait): what it answered may lack rows the file holds.
-    bool HadReadFailure() const { return m_readFailed; }
+    // Whether the open, a read, a change or a commit since the open found the
+    // file held by another process past the wait (or a read failed
+    // otherwise): what the store answered may lack rows the file holds, and
+    // what it took may not reach the file.
+    bool WasHeld() const { return m_held; }
 
     // The named subview, or 0 when there is none.
     ViewId FindView(ViewId parent, const std::string& name);
@@ -91,7 +93,7 @@ private:
     bool RestoreGoodCopy(const std::string& path);
     void WriteGoodCopy();
     bool Failed();         // notes the database's error; false
-    void Read(int result); // notes a read that failed
+    void Read(int result); // notes whether the read failed
     bool BeginChange();    // the transaction a change goes into
     bool Changed(bool done);
 
@@ -105,7 +107,8 @@ private:
     bool m_dropped = false;         // a failure ended the transaction since the last commit
     bool m_droppedAccepted = false; // ... with changes its callers were told were made
     bool m_changed = false;         // the open transaction holds changes
-    bool m_readFailed = false;
+    bool m_held = false;
+    bool m_lastReadFailed = false;
 };
 
 } // namespace host::store

@@ -595,7 +595,7 @@ TEST_F(StoreTest, AStoreThatOnlyReadsNeverKeepsAnotherFromCommitting)
     ASSERT_NE(writer.AddItem(writer.FindView(kRootView, "users")), 0);
     EXPECT_TRUE(writer.Commit()) << writer.LastError();
     EXPECT_EQ(reader.Items(view).size(), 1u);
-    EXPECT_FALSE(reader.HadReadFailure());
+    EXPECT_FALSE(reader.WasHeld());
 }
 
 // Another program holding the file past the wait: the store does not open,
@@ -615,6 +615,7 @@ TEST_F(StoreTest, AFileAnotherProcessHoldsIsInUseAndNeverTakenForDamage)
         Store store;
         EXPECT_FALSE(store.Open(m_path, m_path + ".good"));
         EXPECT_EQ(store.HowFound(), Store::Found::kInUse);
+        EXPECT_TRUE(store.WasHeld());
         EXPECT_NE(store.LastError().find("locked"), std::string::npos) << store.LastError();
         EXPECT_EQ(store.MovedAsidePath(), "");
         EXPECT_FALSE(Exists(m_path + ".damaged"));
