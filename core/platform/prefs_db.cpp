@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace QL50 {
@@ -48,6 +49,10 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
     if (GetSetting(SettingKey::kEncryptionKey).IsEmpty())
         LogLine("ERROR: No encryption key set before TPrefsDB construction!");
     const std::string path = StorePath();
+    // A list deleted from the disk comes back from its good copy too; the
+    // log must not call it empty.
+    std::error_code error;
+    const bool wasOnDisk = !path.empty() && std::filesystem::exists(path, error);
     if (path.empty() || !m_store.Open(path, path + kGoodCopySuffix)) {
         if (!NoteIfHeld())
             LogLine(StrPrintf("Preferences database %s cannot be opened (%s); preferences will not be kept.",
@@ -55,8 +60,9 @@ TPrefsDB::TPrefsDB(bool writable) : m_cipher(GetSetting(SettingKey::kEncryptionK
         return;
     }
     const std::string aside = m_store.MovedAsidePath();
-    const std::string what =
-        aside.empty() ? std::string("was empty, and") : "was not readable: it was kept as " + aside + " and";
+    const std::string what = !aside.empty() ? "was not readable: it was kept as " + aside + " and"
+                             : wasOnDisk    ? std::string("was empty, and")
+                                            : std::string("was missing, and");
     switch (m_store.HowFound()) {
     case host::store::Store::Found::kUsable:
     case host::store::Store::Found::kInUse:

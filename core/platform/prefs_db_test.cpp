@@ -253,27 +253,43 @@ TEST_F(PrefsDBTest, AnUnreadableFileIsKeptAsideAndTheGameStillStarts)
     EXPECT_EQ(Value(db, "a", TPrefsDB::kGlobals), "1");
 }
 
-TEST_F(PrefsDBTest, AnEmptyFileIsReplacedByItsGoodCopyWithALineThatSaysSo)
+TEST_F(PrefsDBTest, AnEmptyOrDeletedFileIsReplacedByItsGoodCopyWithALineThatSaysWhich)
 {
+    struct Case
     {
-        TPrefsDB db(true);
-        db.SetValue("a", "1", TPrefsDB::kGlobals, true);
+        const char* name;
+        bool deleted;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"empty", false, "was empty"},
+        {"deleted", true, "was missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TPrefsDB db(true);
+            db.SetValue("a", "1", TPrefsDB::kGlobals, true);
+        }
+        if (c.deleted)
+            std::remove(DatabasePath().c_str());
+        else
+            m_folder.Write("prefsdb.dat", "");
+        const std::string logs = m_folder.Path() + "/logs_" + c.name;
+        mkdir(logs.c_str(), 0700);
+        SetLogPath(logs.c_str());
+        {
+            TPrefsDB db(true);
+            EXPECT_EQ(Value(db, "a", TPrefsDB::kGlobals), "1");
+        }
+        SetLogPath(nullptr);
+        std::ifstream log(logs + "/logfile.txt");
+        const std::string text((std::istreambuf_iterator<char>(log)), {});
+        EXPECT_NE(text.find(std::string("Preferences database user:prefsdb.dat ") + c.what +
+                            ", and the last good copy user:prefsdb.dat.good was put in its place."),
+                  std::string::npos)
+            << text;
     }
-    m_folder.Write("prefsdb.dat", "");
-    const std::string logs = m_folder.Path() + "/logs";
-    mkdir(logs.c_str(), 0700);
-    SetLogPath(logs.c_str());
-    {
-        TPrefsDB db(true);
-        EXPECT_EQ(Value(db, "a", TPrefsDB::kGlobals), "1");
-    }
-    SetLogPath(nullptr);
-    std::ifstream log(logs + "/logfile.txt");
-    const std::string text((std::istreambuf_iterator<char>(log)), {});
-    EXPECT_NE(text.find("Preferences database user:prefsdb.dat was empty, and the last good copy "
-                        "user:prefsdb.dat.good was put in its place."),
-              std::string::npos)
-        << text;
 }
 
 // Two copies of the game on one data folder, the second installed in another
