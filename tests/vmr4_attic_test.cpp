@@ -1617,6 +1617,56 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
     EXPECT_EQ(wrongOutside, std::vector<std::string>()) << "the outline reaches beyond the places";
 }
 
+// The attic's tangram laid with each pair of like triangles the other way
+// round from the level's slots (the green large triangle on the roof's
+// left, the orange small one at the lower left), its pieces starting off
+// the outline and apart: the finished house shows each triangle's colour
+// where it was laid.
+TEST_F(SampleContent, TheFinishedHouseShowsEachTriangleWhereItWasLaid)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    TangramPlayer player("mg_tangram_pairs_changed", KeepScreen, true);
+    // The middle of each triangle's place on the finished board (its top
+    // left at 392,210), and the lacquer it shows laid that way round.
+    const struct
+    {
+        const char* place;
+        int x, y;
+        Pixel colour;
+    } kPlaces[] = {{"roof's left", 480, 298, {47, 138, 74}},
+                   {"roof's right", 544, 298, {200, 48, 48}},
+                   {"upper right", 544, 346, {26, 138, 138}},
+                   {"lower left", 496, 410, {232, 132, 28}}};
+    std::vector<std::string> wrong;
+    bool formed = false;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_tangram", "teal");
+    play.Add("its pieces laid", nullptr, [&player](auto&) { return player.Frame(); });
+    play.Limit(5000);
+    play.Add("the house finished", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (StateOf(s, "mg_tangram_done") != 5000)
+            return false;
+        formed = true;
+        KeepScreen("mg_tangram_pairs_changed_formed");
+        for (const auto& p : kPlaces) {
+            const Pixel at = PixelNow(p.x, p.y);
+            if (std::abs(at.r - p.colour.r) > 6 || std::abs(at.g - p.colour.g) > 6 ||
+                std::abs(at.b - p.colour.b) > 6)
+                wrong.push_back(std::string(p.place) + " " + std::to_string(at.r) + "," +
+                                std::to_string(at.g) + "," + std::to_string(at.b));
+        }
+        return true;
+    });
+    CheckTheRun(
+        PlayedToTheEnd(play, 8000, "--start-surface=mg_tangram", [&player] { return player.Stuck(); }),
+        Log());
+    EXPECT_TRUE(formed);
+    EXPECT_EQ(player.Moved(), 0) << "pieces that started on the outline or on each other";
+    EXPECT_EQ(wrong, std::vector<std::string>()) << "places of the finished house in another colour";
+}
+
 namespace {
 
 // Where a puzzle's pieces stand, as text: what a Reset is judged by.
