@@ -1264,16 +1264,18 @@ void CheckTheRun(const ::testing::AssertionResult& played, const std::string& lo
 } // namespace
 
 // The tokens' table shows the cells the stacks belong on, and the stacks
-// on its cloth, before anything is touched; each kind's stack, drawn over
-// the table, fans out into the pattern of its cells; one kind laid on its
-// cells leaves the puzzle to the other, and both laid end it as every
-// puzzle ends: the reward paid and the HUD's Skip and Reset gone at once.
+// on its cloth, before anything is touched, each kind drawn in the pattern
+// of its cells (as the deal gave them), the pattern it keeps over the
+// table; one kind laid on its cells leaves the puzzle to the other, and
+// both laid end it as every puzzle ends: the reward paid and the HUD's Skip
+// and Reset gone at once.
 TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePuzzle)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
     std::vector<bool> drawn;
     std::vector<int> stacks;
+    std::vector<std::string> shapeNotDrawn;
     unsigned jewelsBefore = 0;
     PlayThrough play;
     play.LimitEach(1500);
@@ -1282,6 +1284,22 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePu
         for (const TokenCell& cell : kTokenCells)
             drawn.push_back(SocketDrawnAt(cell));
         stacks = TokenGlazeBox();
+        // Each token of a kind where its cell lies from the kind's top left
+        // cell, that cell's token on the kind's slot.
+        auto* tokens = ShownMain<game::TokenSurface>();
+        for (uint32_t kind = 0; tokens != nullptr && kind < 2; ++kind) {
+            const std::vector<QL50::TVec2>& cells = tokens->GetBoard().GetTargets(kind);
+            float left = 1024, top = 768;
+            for (const QL50::TVec2& cell : cells)
+                left = std::min(left, cell.x), top = std::min(top, cell.y);
+            for (const QL50::TVec2& cell : cells) {
+                const int x = kTokenTray[kind].x + int(cell.x - left),
+                          y = kTokenTray[kind].y + int(cell.y - top);
+                if (TokenGlazeAt(x, y) != int(kind))
+                    shapeNotDrawn.push_back("kind " + std::to_string(kind) + " at " + std::to_string(x) +
+                                            "," + std::to_string(y));
+            }
+        }
         jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
         return true;
     });
@@ -1304,6 +1322,7 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePu
     const ::testing::AssertionResult played = PlayedToTheEnd(play, 3000, "--start-surface=mg_counters");
     CheckTheRun(played, Log());
     EXPECT_EQ(drawn, std::vector<bool>(std::size(kTokenCells), true)) << "a socket drawn at each cell";
+    EXPECT_EQ(shapeNotDrawn, std::vector<std::string>()) << "tokens at rest not drawn in their kind's shape";
     ASSERT_EQ(stacks.size(), 4u);
     EXPECT_GE(stacks[0], kClothTopLeft.x) << "the stacks on the cloth";
     EXPECT_GE(stacks[1], kClothTopLeft.y) << "the stacks on the cloth";
@@ -1329,10 +1348,10 @@ TEST_F(SampleContent, TokensLetGoWhereTheyDoNotFitGoBackToTheTray)
         before = TokenGlazeBox();
         return true;
     });
-    const TokenCell tray = kTokenStacks[0];
     play.Add(
         "the red tokens taken beside the cells",
-        [tray](auto&) {
+        [](auto&) {
+            const TokenCell tray = TokenStack(0);
             Send(kEventMouseMove, 0, tray.x, tray.y);
             Send(kEventLeftDown, 0, tray.x, tray.y);
             for (int step = 1; step <= 8; ++step)
@@ -1824,16 +1843,17 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
         // where it does not fit goes back to the tray).
         {"mg_counters", "green",
          [] {
-             Send(kEventMouseMove, 0, 180, 160);
-             Send(kEventLeftDown, 0, 180, 160);
+             const TokenCell tray = TokenStack(0);
+             Send(kEventMouseMove, 0, tray.x, tray.y);
+             Send(kEventLeftDown, 0, tray.x, tray.y);
              auto* tokens = ShownMain<game::TokenSurface>();
              if (tokens == nullptr || tokens->GetSelectedKind() < 0)
                  return;
              const QL50::TVec2 cell = tokens->GetBoard().GetTargets(
                  uint32_t(tokens->GetSelectedKind()))[size_t(tokens->GetSelectedToken())];
              for (int step = 1; step <= 6; ++step)
-                 Send(kEventMouseMove, 0, 180 + (int(cell.x) - 180) * step / 6,
-                      160 + (int(cell.y) - 160) * step / 6);
+                 Send(kEventMouseMove, 0, tray.x + (int(cell.x) - tray.x) * step / 6,
+                      tray.y + (int(cell.y) - tray.y) * step / 6);
              Send(kEventLeftUp, 0, int(cell.x), int(cell.y));
              Send(kEventMouseMove, 0, 900, 640);
          },
