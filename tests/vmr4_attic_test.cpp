@@ -745,9 +745,9 @@ TEST_F(SampleContent, AClickOnALanternDriftingUnderAStillPointerCountsInTheNextR
 }
 
 // The run after a time-up starts with all five lanterns on the river, where
-// the first run started them: those that had drifted off by the left when
-// the clock ran out too (the green, the fastest, and the yellow, both
-// starting nearest the left).
+// the first run started them: those that had drifted off by the left and
+// back in by the right before the clock ran out too (the green, the
+// fastest, and the yellow, both starting nearest the left).
 TEST_F(SampleContent, EveryLanternDriftsAgainInTheRunAfterTheClockRanOut)
 {
     RegisterRealHud();
@@ -764,13 +764,23 @@ TEST_F(SampleContent, EveryLanternDriftsAgainInTheRunAfterTheClockRanOut)
     PlayThrough play;
     play.LimitEach(3000);
     play.Add("the run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
-    play.Add("the yellow and the green lantern gone by the left", nullptr, [](auto&) {
+    // Gone by the left, a lantern comes back in by the right: its centre
+    // leaps from one frame to the next.
+    auto last = std::make_shared<std::vector<float>>();
+    auto wrapped = std::make_shared<std::set<std::string>>();
+    play.Add("the yellow and the green lantern gone by the left", nullptr, [last, wrapped](auto&) {
         auto* puzzle = ShownMain<game::ScrollingPuzzleSurface>();
-        const auto centre = [puzzle](const char* set) {
-            return puzzle->GetItemManager()->GetSet(set, false)->GetCenter().x;
-        };
-        return puzzle != nullptr && centre("mg_scrolling_pr_lantern1") < -40.0f &&
-               centre("mg_scrolling_pr_lantern5") < -40.0f;
+        if (puzzle == nullptr)
+            return false;
+        const char* sets[] = {"mg_scrolling_pr_lantern1", "mg_scrolling_pr_lantern5"};
+        last->resize(std::size(sets), 0.0f);
+        for (size_t i = 0; i < std::size(sets); ++i) {
+            const float x = puzzle->GetItemManager()->GetSet(sets[i], false)->GetCenter().x;
+            if (x > (*last)[i] + 500.0f && (*last)[i] != 0.0f)
+                wrapped->insert(sets[i]);
+            (*last)[i] = x;
+        }
+        return wrapped->size() == std::size(sets);
     });
     play.Add(
         "the clock run out", [](auto&) { CurrentHud()->SetRemainingMs(300); },
@@ -818,8 +828,9 @@ TEST_F(SampleContent, LanternsDriftingUnderARestingPointerAreNotFoundAndComeBack
         const Pixel p = PixelNow(512, 170);
         return !(p.r > p.g + 40 && p.r > p.b + 40);
     });
-    // 75 s of 16 ms frames: the slowest lantern wraps after 67 s, the
-    // fastest after 37 s and is back in view 6 s later.
+    // 75 s of 16 ms frames: the slowest lantern wraps after 51 s, the
+    // fastest after 6 s and again after 45 s, each time straight back in
+    // view from the right.
     auto frames = std::make_shared<int>(0);
     play.Add(
         "the pointer resting on a row for 75 s", [&](auto&) { Send(kEventMouseMove, 0, kRestX, under.row); },
@@ -844,16 +855,20 @@ TEST_F(SampleContent, LanternsDriftingUnderARestingPointerAreNotFoundAndComeBack
     EXPECT_EQ(CountOf(log, "Sample_LanternFound()"), 0u) << log;
 }
 
-// The river never stands empty: stepped through the slowest lantern's whole
-// loop (off by the left, a screen's width on, back in from the right, to
-// where it started), some lantern is drawn whole on the river at every
-// frame. The clock is kept from running out, and a frame lasts the longest
-// step the game's clocks take at once, so the loop takes some 4500 frames.
-TEST_F(SampleContent, SomeLanternIsAlwaysInSightThroughTheSlowestLanternsWholeLoop)
+// No lantern is long out of sight, so the next one to find, the last one
+// left too, soon comes in sight: stepped through the slowest lantern's
+// whole loop (off by the left, straight back in from the right, on to where
+// it started), each lantern is out of sight (not drawn whole on the river)
+// at most 10 s at a time, while it passes the screen's edges, and the river
+// never stands empty. The clock is kept from running out, and a frame lasts
+// the longest step the game's clocks take at once, so the loop takes some
+// 2400 frames.
+TEST_F(SampleContent, EveryLanternComesBackInSightSoonThroughTheSlowestLanternsWholeLoop)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
     constexpr unsigned kFrameMs = game::kMaxFrameStep;
+    constexpr unsigned kLongestOutOfSightMs = 10000;
     const auto velvet = [] {
         const Pixel p = PixelNow(512, 170);
         return p.r > p.g + 40 && p.r > p.b + 40;
@@ -868,6 +883,8 @@ TEST_F(SampleContent, SomeLanternIsAlwaysInSightThroughTheSlowestLanternsWholeLo
         bool wentOut = false;
         int frames = 0;
         std::vector<int> empty;
+        std::vector<unsigned> outOfSight = std::vector<unsigned>(std::size(kLanterns), 0);
+        std::vector<unsigned> longest = std::vector<unsigned>(std::size(kLanterns), 0);
     } seen;
     PlayThrough play;
     play.LimitEach(1500);
@@ -883,18 +900,26 @@ TEST_F(SampleContent, SomeLanternIsAlwaysInSightThroughTheSlowestLanternsWholeLo
         g_handTime += kFrameMs - 16;
         ++seen.frames;
         bool inSight = false;
-        for (const Lantern& lantern : kLanterns)
-            inSight = inSight || LanternSeenAt(lantern) >= 0;
+        for (size_t i = 0; i < std::size(kLanterns); ++i) {
+            const bool now = LanternSeenAt(kLanterns[i]) >= 0;
+            inSight = inSight || now;
+            seen.outOfSight[i] = now ? 0 : seen.outOfSight[i] + kFrameMs;
+            seen.longest[i] = std::max(seen.longest[i], seen.outOfSight[i]);
+        }
         if (!inSight)
             seen.empty.push_back(seen.frames);
         const float x = centre("mg_scrolling_pr_lantern3");
-        seen.wentOut = seen.wentOut || x < -28.0f;
+        seen.wentOut = seen.wentOut || x < -28.0f || x > seen.start + 100.0f;
         return seen.wentOut && x > 0.0f && x <= seen.start;
     });
-    play.Limit(6000);
-    ASSERT_TRUE(PlayedToTheEnd(play, 8000, "--start-surface=mg_scrolling"));
-    EXPECT_GT(seen.frames * kFrameMs, 120000u) << "the loop lasts two minutes and more";
+    // Room for a loop of two and a half minutes, so that a slower one is
+    // judged too.
+    play.Limit(5000);
+    ASSERT_TRUE(PlayedToTheEnd(play, 7000, "--start-surface=mg_scrolling"));
+    EXPECT_GT(seen.frames * kFrameMs, 60000u) << "the loop lasts a minute and more";
     EXPECT_EQ(seen.empty, std::vector<int>()) << "frames of the loop with no lantern in sight";
+    for (size_t i = 0; i < std::size(kLanterns); ++i)
+        EXPECT_LE(seen.longest[i], kLongestOutOfSightMs) << "the " << kLanterns[i].colour << " lantern";
 }
 
 // The lanterns found replay their finds as the player's story loads at the
