@@ -90,7 +90,6 @@ public:
     // How far the piece's picture reaches from its centre, however it is
     // turned; 0 (the start) for a piece the scatter may lay anywhere.
     void SetReach(int piece, float reach) { m_reach[size_t(piece)] = reach; }
-    float GetReach(int piece) const { return m_reach[size_t(piece)]; }
 
     // Lets go of the hand, then scatters the pieces anew from the generator:
     // x and y per piece, drawn again until the piece lies clear of every
