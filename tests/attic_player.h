@@ -285,16 +285,45 @@ template <typename Surface> Surface* ShownMain()
 
 // The tokens' table as the content draws it: nine cells in three rows of
 // four places, 50 px sockets 60 px apart, on the cloth laid over the
-// table's planks; the stacks of red and of blue tokens on the cloth at the
-// left, one above the other.
+// table's planks; the red and the blue tokens on the cloth at the left, one
+// kind above the other, each in the shape of its cells from the top left of
+// its slot.
 struct TokenCell
 {
     int x, y;
 };
 constexpr TokenCell kTokenCells[] = {{422, 295}, {482, 295}, {602, 295}, {422, 355}, {482, 355},
                                      {542, 355}, {602, 355}, {482, 415}, {542, 415}};
-constexpr TokenCell kTokenStacks[] = {{180, 160}, {180, 200}};
+constexpr TokenCell kTokenTray[] = {{150, 126}, {150, 326}};
 constexpr TokenCell kClothTopLeft = {112, 84}, kClothBottomRight = {912, 584};
+
+// Where a player takes a kind from the tray: its first token, where the
+// puzzle lays it.
+inline TokenCell TokenStack(uint32_t kind)
+{
+    auto* tokens = ShownMain<game::TokenSurface>();
+    if (tokens == nullptr || kind >= tokens->GetBoard().GetKindCount() || tokens->GetTokens(kind).empty())
+        return kTokenTray[kind];
+    const QL50::TVec2 at = tokens->GetTokens(kind).front()->GetCenter();
+    return {int(std::lround(at.x)), int(std::lround(at.y))};
+}
+
+// The kind whose glaze shows within 4 px of the point in the frame just
+// drawn: 0 red, 1 blue, -1 neither.
+inline int TokenGlazeAt(int x, int y)
+{
+    const std::vector<uint8_t> box = PixelsNow(x - 4, y - 4, 9, 9);
+    const auto near = [](const uint8_t* p, int r, int g, int b) {
+        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+    };
+    for (size_t i = 0; i + 3 < box.size(); i += 4) {
+        if (near(&box[i], 200, 48, 48))
+            return 0;
+        if (near(&box[i], 48, 88, 176))
+            return 1;
+    }
+    return -1;
+}
 
 // The box around every pixel of the frame just drawn showing a token's red
 // or blue glaze, as left, top, right, bottom; all -1 when none shows.
@@ -326,30 +355,31 @@ inline bool SocketDrawnAt(const TokenCell& cell)
            std::abs(rim.r - 106) <= 6 && std::abs(rim.g - 110) <= 6 && std::abs(rim.b - 116) <= 6;
 }
 
-// The tokens as a person lays them, a kind at a time: its stack taken from
-// the tray and drawn over the table, where it fans out into the pattern of
-// its cells; the pattern then moved to where it fits among the cells (the
-// cells the deal gave that kind, as the board keeps them) and let go. The
-// toggle's state after each kind laid goes to `afterEach`.
+// The tokens as a person lays them, a kind at a time: taken from the tray,
+// where it lies in the pattern of its cells, and drawn over the table; the
+// pattern then moved to where it fits among the cells (the cells the deal
+// gave that kind, as the board keeps them) and let go. The toggle's state
+// after each kind laid goes to `afterEach`.
 inline void PlayTheTokens(PlayThrough& play, std::shared_ptr<std::vector<int>> afterEach = nullptr)
 {
     play.Add("the tokens' table drawn", nullptr, FramesPass(40));
     for (uint32_t kind = 0; kind < 2; ++kind) {
-        const TokenCell tray = kTokenStacks[kind];
+        auto tray = std::make_shared<TokenCell>();
         const std::string name = kind == 0 ? "the red tokens" : "the blue tokens";
         play.Add(
             name + " taken from the tray",
-            [tray](auto&) {
-                Send(kEventMouseMove, 0, tray.x, tray.y);
-                Send(kEventLeftDown, 0, tray.x, tray.y);
+            [tray, kind](auto&) {
+                *tray = TokenStack(kind);
+                Send(kEventMouseMove, 0, tray->x, tray->y);
+                Send(kEventLeftDown, 0, tray->x, tray->y);
             },
             FramesPass(5));
         play.Add(
             name + " drawn over the table",
             [tray](auto&) {
                 for (int step = 1; step <= 8; ++step)
-                    Send(kEventMouseMove, 0, tray.x + (482 - tray.x) * step / 8,
-                         tray.y + (355 - tray.y) * step / 8);
+                    Send(kEventMouseMove, 0, tray->x + (482 - tray->x) * step / 8,
+                         tray->y + (355 - tray->y) * step / 8);
             },
             FramesPass(10));
         play.Add(

@@ -41,9 +41,11 @@ public:
     using Model = game::TangramModel;
 
     // Its screens are kept under the name (as it starts, and with the
-    // figure all but laid) through the keeper.
-    TangramPlayer(std::string name, std::function<void(const char*)> keep)
-        : m_name(std::move(name)), m_keep(std::move(keep))
+    // figure all but laid) through the keeper. Changing the pairs lays each
+    // pair of like triangles the other way round: each slot of a pair takes
+    // the last of its kind not given to a slot yet.
+    TangramPlayer(std::string name, std::function<void(const char*)> keep, bool changePairs = false)
+        : m_name(std::move(name)), m_keep(std::move(keep)), m_changePairs(changePairs)
     {
     }
 
@@ -90,14 +92,17 @@ public:
             m_taking = true;
             return false;
         }
-        // Each slot's piece: the first of its kind not given to a slot yet.
+        // Each slot's piece: the first of its kind not given to a slot yet
+        // (the last, when the pairs are changed).
         if (m_pieceOf.empty()) {
             for (const Model::Slot& slot : figure->slots) {
                 int piece = -1;
-                for (int i = 0; i < Model::kPieces && piece < 0; ++i)
+                for (int n = 0; n < Model::kPieces && piece < 0; ++n) {
+                    const int i = m_changePairs ? Model::kPieces - 1 - n : n;
                     if (model.GetPieces()[size_t(i)].kind == slot.kind &&
                         std::find(m_pieceOf.begin(), m_pieceOf.end(), i) == m_pieceOf.end())
                         piece = i;
+                }
                 if (piece < 0) {
                     m_stuck = "no piece of kind " + std::to_string(slot.kind);
                     return false;
@@ -261,6 +266,7 @@ private:
 
     std::string m_name;
     std::function<void(const char*)> m_keep;
+    bool m_changePairs = false;
     bool m_kept = false;
     int m_slot = 0;
     int m_turned = 0;

@@ -745,9 +745,9 @@ TEST_F(SampleContent, AClickOnALanternDriftingUnderAStillPointerCountsInTheNextR
 }
 
 // The run after a time-up starts with all five lanterns on the river, where
-// the first run started them: those that had drifted off by the left when
-// the clock ran out too (the green, the fastest, and the yellow, both
-// starting nearest the left).
+// the first run started them: those that had drifted off by the left and
+// back in by the right before the clock ran out too (the green, the
+// fastest, and the yellow, both starting nearest the left).
 TEST_F(SampleContent, EveryLanternDriftsAgainInTheRunAfterTheClockRanOut)
 {
     RegisterRealHud();
@@ -764,13 +764,23 @@ TEST_F(SampleContent, EveryLanternDriftsAgainInTheRunAfterTheClockRanOut)
     PlayThrough play;
     play.LimitEach(3000);
     play.Add("the run", nullptr, [running, velvet](auto&) { return running() && !velvet(); });
-    play.Add("the yellow and the green lantern gone by the left", nullptr, [](auto&) {
+    // Gone by the left, a lantern comes back in by the right: its centre
+    // leaps from one frame to the next.
+    auto last = std::make_shared<std::vector<float>>();
+    auto wrapped = std::make_shared<std::set<std::string>>();
+    play.Add("the yellow and the green lantern gone by the left", nullptr, [last, wrapped](auto&) {
         auto* puzzle = ShownMain<game::ScrollingPuzzleSurface>();
-        const auto centre = [puzzle](const char* set) {
-            return puzzle->GetItemManager()->GetSet(set, false)->GetCenter().x;
-        };
-        return puzzle != nullptr && centre("mg_scrolling_pr_lantern1") < -40.0f &&
-               centre("mg_scrolling_pr_lantern5") < -40.0f;
+        if (puzzle == nullptr)
+            return false;
+        const char* sets[] = {"mg_scrolling_pr_lantern1", "mg_scrolling_pr_lantern5"};
+        last->resize(std::size(sets), 0.0f);
+        for (size_t i = 0; i < std::size(sets); ++i) {
+            const float x = puzzle->GetItemManager()->GetSet(sets[i], false)->GetCenter().x;
+            if (x > (*last)[i] + 500.0f && (*last)[i] != 0.0f)
+                wrapped->insert(sets[i]);
+            (*last)[i] = x;
+        }
+        return wrapped->size() == std::size(sets);
     });
     play.Add(
         "the clock run out", [](auto&) { CurrentHud()->SetRemainingMs(300); },
@@ -818,8 +828,9 @@ TEST_F(SampleContent, LanternsDriftingUnderARestingPointerAreNotFoundAndComeBack
         const Pixel p = PixelNow(512, 170);
         return !(p.r > p.g + 40 && p.r > p.b + 40);
     });
-    // 75 s of 16 ms frames: the slowest lantern wraps after 67 s, the
-    // fastest after 37 s and is back in view 6 s later.
+    // 75 s of 16 ms frames: the slowest lantern wraps after 51 s, the
+    // fastest after 6 s and again after 45 s, each time straight back in
+    // view from the right.
     auto frames = std::make_shared<int>(0);
     play.Add(
         "the pointer resting on a row for 75 s", [&](auto&) { Send(kEventMouseMove, 0, kRestX, under.row); },
@@ -844,16 +855,20 @@ TEST_F(SampleContent, LanternsDriftingUnderARestingPointerAreNotFoundAndComeBack
     EXPECT_EQ(CountOf(log, "Sample_LanternFound()"), 0u) << log;
 }
 
-// The river never stands empty: stepped through the slowest lantern's whole
-// loop (off by the left, a screen's width on, back in from the right, to
-// where it started), some lantern is drawn whole on the river at every
-// frame. The clock is kept from running out, and a frame lasts the longest
-// step the game's clocks take at once, so the loop takes some 4500 frames.
-TEST_F(SampleContent, SomeLanternIsAlwaysInSightThroughTheSlowestLanternsWholeLoop)
+// No lantern is long out of sight, so the next one to find, the last one
+// left too, soon comes in sight: stepped through the slowest lantern's
+// whole loop (off by the left, straight back in from the right, on to where
+// it started), each lantern is out of sight (not drawn whole on the river)
+// at most 10 s at a time, while it passes the screen's edges, and the river
+// never stands empty. The clock is kept from running out, and a frame lasts
+// the longest step the game's clocks take at once, so the loop takes some
+// 2400 frames.
+TEST_F(SampleContent, EveryLanternComesBackInSightSoonThroughTheSlowestLanternsWholeLoop)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
     constexpr unsigned kFrameMs = game::kMaxFrameStep;
+    constexpr unsigned kLongestOutOfSightMs = 10000;
     const auto velvet = [] {
         const Pixel p = PixelNow(512, 170);
         return p.r > p.g + 40 && p.r > p.b + 40;
@@ -868,6 +883,8 @@ TEST_F(SampleContent, SomeLanternIsAlwaysInSightThroughTheSlowestLanternsWholeLo
         bool wentOut = false;
         int frames = 0;
         std::vector<int> empty;
+        std::vector<unsigned> outOfSight = std::vector<unsigned>(std::size(kLanterns), 0);
+        std::vector<unsigned> longest = std::vector<unsigned>(std::size(kLanterns), 0);
     } seen;
     PlayThrough play;
     play.LimitEach(1500);
@@ -883,18 +900,26 @@ TEST_F(SampleContent, SomeLanternIsAlwaysInSightThroughTheSlowestLanternsWholeLo
         g_handTime += kFrameMs - 16;
         ++seen.frames;
         bool inSight = false;
-        for (const Lantern& lantern : kLanterns)
-            inSight = inSight || LanternSeenAt(lantern) >= 0;
+        for (size_t i = 0; i < std::size(kLanterns); ++i) {
+            const bool now = LanternSeenAt(kLanterns[i]) >= 0;
+            inSight = inSight || now;
+            seen.outOfSight[i] = now ? 0 : seen.outOfSight[i] + kFrameMs;
+            seen.longest[i] = std::max(seen.longest[i], seen.outOfSight[i]);
+        }
         if (!inSight)
             seen.empty.push_back(seen.frames);
         const float x = centre("mg_scrolling_pr_lantern3");
-        seen.wentOut = seen.wentOut || x < -28.0f;
+        seen.wentOut = seen.wentOut || x < -28.0f || x > seen.start + 100.0f;
         return seen.wentOut && x > 0.0f && x <= seen.start;
     });
-    play.Limit(6000);
-    ASSERT_TRUE(PlayedToTheEnd(play, 8000, "--start-surface=mg_scrolling"));
-    EXPECT_GT(seen.frames * kFrameMs, 120000u) << "the loop lasts two minutes and more";
+    // Room for a loop of two and a half minutes, so that a slower one is
+    // judged too.
+    play.Limit(5000);
+    ASSERT_TRUE(PlayedToTheEnd(play, 7000, "--start-surface=mg_scrolling"));
+    EXPECT_GT(seen.frames * kFrameMs, 60000u) << "the loop lasts a minute and more";
     EXPECT_EQ(seen.empty, std::vector<int>()) << "frames of the loop with no lantern in sight";
+    for (size_t i = 0; i < std::size(kLanterns); ++i)
+        EXPECT_LE(seen.longest[i], kLongestOutOfSightMs) << "the " << kLanterns[i].colour << " lantern";
 }
 
 // The lanterns found replay their finds as the player's story loads at the
@@ -1264,16 +1289,18 @@ void CheckTheRun(const ::testing::AssertionResult& played, const std::string& lo
 } // namespace
 
 // The tokens' table shows the cells the stacks belong on, and the stacks
-// on its cloth, before anything is touched; each kind's stack, drawn over
-// the table, fans out into the pattern of its cells; one kind laid on its
-// cells leaves the puzzle to the other, and both laid end it as every
-// puzzle ends: the reward paid and the HUD's Skip and Reset gone at once.
+// on its cloth, before anything is touched, each kind drawn in the pattern
+// of its cells (as the deal gave them), the pattern it keeps over the
+// table; one kind laid on its cells leaves the puzzle to the other, and
+// both laid end it as every puzzle ends: the reward paid and the HUD's Skip
+// and Reset gone at once.
 TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePuzzle)
 {
     RegisterRealHud();
     SetSetting("sample", "scene");
     std::vector<bool> drawn;
     std::vector<int> stacks;
+    std::vector<std::string> shapeNotDrawn;
     unsigned jewelsBefore = 0;
     PlayThrough play;
     play.LimitEach(1500);
@@ -1282,6 +1309,22 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePu
         for (const TokenCell& cell : kTokenCells)
             drawn.push_back(SocketDrawnAt(cell));
         stacks = TokenGlazeBox();
+        // Each token of a kind where its cell lies from the kind's top left
+        // cell, that cell's token on the kind's slot.
+        auto* tokens = ShownMain<game::TokenSurface>();
+        for (uint32_t kind = 0; tokens != nullptr && kind < 2; ++kind) {
+            const std::vector<QL50::TVec2>& cells = tokens->GetBoard().GetTargets(kind);
+            float left = 1024, top = 768;
+            for (const QL50::TVec2& cell : cells)
+                left = std::min(left, cell.x), top = std::min(top, cell.y);
+            for (const QL50::TVec2& cell : cells) {
+                const int x = kTokenTray[kind].x + int(cell.x - left),
+                          y = kTokenTray[kind].y + int(cell.y - top);
+                if (TokenGlazeAt(x, y) != int(kind))
+                    shapeNotDrawn.push_back("kind " + std::to_string(kind) + " at " + std::to_string(x) +
+                                            "," + std::to_string(y));
+            }
+        }
         jewelsBefore = game::GetGameStateStore()->Jewels->Peek();
         return true;
     });
@@ -1304,6 +1347,7 @@ TEST_F(SampleContent, TheTokensTableDrawsItsCellsAndBothStacksLaidOnThemEndThePu
     const ::testing::AssertionResult played = PlayedToTheEnd(play, 3000, "--start-surface=mg_counters");
     CheckTheRun(played, Log());
     EXPECT_EQ(drawn, std::vector<bool>(std::size(kTokenCells), true)) << "a socket drawn at each cell";
+    EXPECT_EQ(shapeNotDrawn, std::vector<std::string>()) << "tokens at rest not drawn in their kind's shape";
     ASSERT_EQ(stacks.size(), 4u);
     EXPECT_GE(stacks[0], kClothTopLeft.x) << "the stacks on the cloth";
     EXPECT_GE(stacks[1], kClothTopLeft.y) << "the stacks on the cloth";
@@ -1329,10 +1373,10 @@ TEST_F(SampleContent, TokensLetGoWhereTheyDoNotFitGoBackToTheTray)
         before = TokenGlazeBox();
         return true;
     });
-    const TokenCell tray = kTokenStacks[0];
     play.Add(
         "the red tokens taken beside the cells",
-        [tray](auto&) {
+        [](auto&) {
+            const TokenCell tray = TokenStack(0);
             Send(kEventMouseMove, 0, tray.x, tray.y);
             Send(kEventLeftDown, 0, tray.x, tray.y);
             for (int step = 1; step <= 8; ++step)
@@ -1617,6 +1661,56 @@ TEST_F(SampleContent, TheTangramShowsItsFiguresOutlineWithAPlacePerPieceAndPiece
     EXPECT_EQ(wrongOutside, std::vector<std::string>()) << "the outline reaches beyond the places";
 }
 
+// The attic's tangram laid with each pair of like triangles the other way
+// round from the level's slots (the green large triangle on the roof's
+// left, the orange small one at the lower left), its pieces starting off
+// the outline and apart: the finished house shows each triangle's colour
+// where it was laid.
+TEST_F(SampleContent, TheFinishedHouseShowsEachTriangleWhereItWasLaid)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    TangramPlayer player("mg_tangram_pairs_changed", KeepScreen, true);
+    // The middle of each triangle's place on the finished board (its top
+    // left at 392,210), and the lacquer it shows laid that way round.
+    const struct
+    {
+        const char* place;
+        int x, y;
+        Pixel colour;
+    } kPlaces[] = {{"roof's left", 480, 298, {47, 138, 74}},
+                   {"roof's right", 544, 298, {200, 48, 48}},
+                   {"upper right", 544, 346, {26, 138, 138}},
+                   {"lower left", 496, 410, {232, 132, 28}}};
+    std::vector<std::string> wrong;
+    bool formed = false;
+    PlayThrough play;
+    play.LimitEach(1500);
+    OpenOnItsOwn(play, "mg_tangram", "teal");
+    play.Add("its pieces laid", nullptr, [&player](auto&) { return player.Frame(); });
+    play.Limit(5000);
+    play.Add("the house finished", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (StateOf(s, "mg_tangram_done") != 5000)
+            return false;
+        formed = true;
+        KeepScreen("mg_tangram_pairs_changed_formed");
+        for (const auto& p : kPlaces) {
+            const Pixel at = PixelNow(p.x, p.y);
+            if (std::abs(at.r - p.colour.r) > 6 || std::abs(at.g - p.colour.g) > 6 ||
+                std::abs(at.b - p.colour.b) > 6)
+                wrong.push_back(std::string(p.place) + " " + std::to_string(at.r) + "," +
+                                std::to_string(at.g) + "," + std::to_string(at.b));
+        }
+        return true;
+    });
+    CheckTheRun(
+        PlayedToTheEnd(play, 8000, "--start-surface=mg_tangram", [&player] { return player.Stuck(); }),
+        Log());
+    EXPECT_TRUE(formed);
+    EXPECT_EQ(player.Moved(), 0) << "pieces that started on the outline or on each other";
+    EXPECT_EQ(wrong, std::vector<std::string>()) << "places of the finished house in another colour";
+}
+
 namespace {
 
 // Where a puzzle's pieces stand, as text: what a Reset is judged by.
@@ -1774,16 +1868,17 @@ TEST_F(SampleContent, ThePuzzlesThatShowResetTakeAMoveBackWithIt)
         // where it does not fit goes back to the tray).
         {"mg_counters", "green",
          [] {
-             Send(kEventMouseMove, 0, 180, 160);
-             Send(kEventLeftDown, 0, 180, 160);
+             const TokenCell tray = TokenStack(0);
+             Send(kEventMouseMove, 0, tray.x, tray.y);
+             Send(kEventLeftDown, 0, tray.x, tray.y);
              auto* tokens = ShownMain<game::TokenSurface>();
              if (tokens == nullptr || tokens->GetSelectedKind() < 0)
                  return;
              const QL50::TVec2 cell = tokens->GetBoard().GetTargets(
                  uint32_t(tokens->GetSelectedKind()))[size_t(tokens->GetSelectedToken())];
              for (int step = 1; step <= 6; ++step)
-                 Send(kEventMouseMove, 0, 180 + (int(cell.x) - 180) * step / 6,
-                      160 + (int(cell.y) - 160) * step / 6);
+                 Send(kEventMouseMove, 0, tray.x + (int(cell.x) - tray.x) * step / 6,
+                      tray.y + (int(cell.y) - tray.y) * step / 6);
              Send(kEventLeftUp, 0, int(cell.x), int(cell.y));
              Send(kEventMouseMove, 0, 900, 640);
          },

@@ -763,9 +763,10 @@ TEST_F(SampleContent, TheBonusTangramReadsItsLevelAndShowsItsTable)
 }
 
 // The bonus tangram played to its end as a person plays it: it shows no
-// Skip; each piece is turned by double clicks and dragged onto its place in the
-// boat; the figure formed ends the level, marks its line done and leads
-// back to the title screen.
+// Skip; its pieces start off the boat's outline and apart, none to clear
+// away first; each piece is turned by double clicks and dragged onto its
+// place in the boat; the figure formed ends the level, marks its line done
+// and leads back to the title screen.
 TEST_F(SampleContent, TheBonusTangramIsLaidPieceByPieceAndLeadsBackToTheTitle)
 {
     constexpr int kFrames = 8000;
@@ -802,5 +803,6 @@ TEST_F(SampleContent, TheBonusTangramIsLaidPieceByPieceAndLeadsBackToTheTitle)
     std::sort(laid.begin(), laid.end());
     EXPECT_EQ(laid, (std::vector<int>{0, 1, 2, 3, 4, 5, 6})) << "each piece laid once";
     EXPECT_GT(player.Turns(), 0) << "some piece was turned by a double click";
+    EXPECT_EQ(player.Moved(), 0) << "pieces that started on the outline or on each other";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }

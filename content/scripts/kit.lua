@@ -123,6 +123,30 @@ function SampleKit.JewelBoard(prefix, swatch, title)
   }
 end
 
+-- The ways a tangram's figure may be laid. The two large triangles (pieces
+-- 1 and 2) look alike, and so do the two small ones (6 and 7), but each is
+-- lacquered its own colour, and either of a pair goes in either of its
+-- places: each way is a figure of its own, "<name>_<the pieces in the places
+-- of slots 1, 2, 6 and 7>" (house_1267 as the slots lie, house_2167 with
+-- the large ones the other way round), so that its finished picture shows
+-- each piece where the player laid it. A level of these figures turns both
+-- commutativity flags off: there a piece fills only the slot of its own
+-- number. Each slot is { kind, turn, slot_x, slot_y }.
+SampleKit.TangramWays = { { 1, 2, 6, 7 }, { 1, 2, 7, 6 }, { 2, 1, 6, 7 }, { 2, 1, 7, 6 } }
+function SampleKit.TangramWayName(name, way) return name .. "_" .. way[1] .. way[2] .. way[3] .. way[4] end
+function SampleKit.TangramLevel(name, slots)
+  local figures = {}
+  for _, way in ipairs(SampleKit.TangramWays) do
+    local figure = { name = SampleKit.TangramWayName(name, way) }
+    for place, piece in ipairs({ way[1], way[2], 3, 4, 5, way[3], way[4] }) do
+      local s = slots[place]
+      figure[piece] = { piece_type = s[1], piece_orientation = s[2], slot_x = s[3], slot_y = s[4] }
+    end
+    figures[#figures + 1] = figure
+  end
+  return { solutions = figures, big_triangles_commutative = false, small_triangles_commutative = false }
+end
+
 -- Per-root data files return their table; a root without one gets {}.
 local function RootData(path) if FileExists(path) then return dofile(path) end return {} end
 function SampleSurfaceData(class) return RootData(GetSurfaceRoot() .. class .. ".lua") end

@@ -43,7 +43,7 @@ void TokenBoard::Deal(uint32_t kindCount, MersenneTwister& random,
         }
 }
 
-float TokenBoard::FanOutFactor(float x, float y, const TVec2& tray, const Margins& margins)
+float TokenBoard::FanOutFactor(float x, float y, const TVec2& tray, const Margins& margins, float traySpread)
 {
     float t = 0.0f;
     if (x > tray.x && x < margins.left)
@@ -56,7 +56,16 @@ float TokenBoard::FanOutFactor(float x, float y, const TVec2& tray, const Margin
         t = t * (kFanOutBottom - y) / (kFanOutBottom - margins.bottom);
     if (y <= margins.top)
         t = t * y / margins.top;
-    return t;
+    return traySpread + (1.0f - traySpread) * t;
+}
+
+TVec2 TokenBoard::TrayOffset(uint32_t kind, size_t token, float traySpread) const
+{
+    const std::vector<TVec2>& targets = m_targets[kind];
+    TVec2 corner = targets[token];
+    for (const TVec2& target : targets)
+        corner = TVec2(std::fmin(corner.x, target.x), std::fmin(corner.y, target.y));
+    return TVec2((targets[token].x - corner.x) * traySpread, (targets[token].y - corner.y) * traySpread);
 }
 
 bool TokenBoard::Clamp(TVec2& point, const Area& area)

@@ -64,9 +64,16 @@ public:
     uint32_t CountCells() const;
     const std::vector<QL50::TVec2>& GetTargets(uint32_t kind) const { return m_targets[kind]; }
 
-    // How far a kind held at (x, y) fans out: 0 at the tray, 1 over the
-    // board, shrinking towards the right edge, the top and the bottom.
-    static float FanOutFactor(float x, float y, const QL50::TVec2& tray, const Margins& margins);
+    // How far a kind held at (x, y) fans out: from the spread it lies in on
+    // the tray (0, a stack, unless the content spreads it) at the tray to 1
+    // over the board, shrinking back towards the right edge, the top and the
+    // bottom.
+    static float FanOutFactor(float x, float y, const QL50::TVec2& tray, const Margins& margins,
+                              float traySpread = 0.0f);
+    // Where the token lies, off its kind's tray slot, at rest on the tray:
+    // its cell's place from the top left corner of the kind's cells, times
+    // the spread; so the kind shows the shape it will take over the board.
+    QL50::TVec2 TrayOffset(uint32_t kind, size_t token, float traySpread) const;
     // The point pulled into the area; true when it had to be.
     static bool Clamp(QL50::TVec2& point, const Area& area);
 

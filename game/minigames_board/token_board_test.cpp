@@ -78,20 +78,45 @@ TEST(TokenBoardTest, ADealtBoardIsUndealtAndDealtAgain)
     EXPECT_EQ(dealt, 3u);
 }
 
+// A kind spread on the tray fans out from that spread, never less.
 TEST(TokenBoardTest, AKindFansOutOverTheBoardAndShrinksTowardsTheTrayAndTheEdges)
 {
     const TokenBoard::Margins margins;
     const TVec2 tray(80.0f, 80.0f);
     const struct
     {
-        float x, y, t;
+        float x, y, spread, t;
     } cases[] = {
-        {80, 300, 0.0f},  {60, 300, 0.0f},  {200, 300, 0.5f},  {320, 300, 1.0f},
-        {924, 300, 1.0f}, {974, 300, 0.5f}, {1024, 300, 0.0f}, {600, 580, 34.0f / 44.0f},
-        {600, 22, 0.5f},  {600, 570, 1.0f}, {200, 22, 0.25f},  {600, 44, 1.0f},
+        {80, 300, 0, 0.0f},    {60, 300, 0, 0.0f},      {200, 300, 0, 0.5f},     {320, 300, 0, 1.0f},
+        {924, 300, 0, 1.0f},   {974, 300, 0, 0.5f},     {1024, 300, 0, 0.0f},    {600, 580, 0, 34.0f / 44.0f},
+        {600, 22, 0, 0.5f},    {600, 570, 0, 1.0f},     {200, 22, 0, 0.25f},     {600, 44, 0, 1.0f},
+        {80, 300, 0.5f, 0.5f}, {200, 300, 0.5f, 0.75f}, {1024, 300, 0.5f, 0.5f}, {80, 300, 1, 1.0f},
+        {1024, 300, 1, 1.0f},  {600, 22, 1, 1.0f},
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(TokenBoard::FanOutFactor(c.x, c.y, tray, margins), c.t) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(TokenBoard::FanOutFactor(c.x, c.y, tray, margins, c.spread), c.t)
+            << c.x << "," << c.y << " spread " << c.spread;
+}
+
+// On the tray a kind's tokens keep their cells' places from the top left of
+// the kind's cells, times the spread.
+TEST(TokenBoardTest, AKindOnTheTrayTakesTheShapeOfItsCellsFromTheirTopLeft)
+{
+    TokenBoard tokens;
+    tokens.SetBoard({{0, 1, 1}, {0, 1, 0}});
+    QL50::MersenneTwister random;
+    random.Seed(2);
+    tokens.Deal(1, random, Centre);
+    ASSERT_EQ(tokens.GetTargets(0).size(), 3u);
+    // The cells' top left: the column of (1, 1), the row of (0, 2).
+    const TVec2 corner(Centre(1, 1).x, Centre(0, 2).y);
+    for (const float spread : {0.0f, 0.5f, 1.0f})
+        for (size_t i = 0; i < 3; ++i) {
+            const TVec2 cell = tokens.GetTargets(0)[i];
+            const TVec2 offset = tokens.TrayOffset(0, i, spread);
+            EXPECT_FLOAT_EQ(offset.x, (cell.x - corner.x) * spread);
+            EXPECT_FLOAT_EQ(offset.y, (cell.y - corner.y) * spread);
+        }
 }
 
 TEST(TokenBoardTest, ATokenOutsideItsAreaIsPulledBackToItsEdge)

@@ -22,6 +22,7 @@
 #include "core/platform/platform.h"
 #include "core/script/lua_table.h"
 
+#include <cmath>
 #include <memory>
 
 namespace zandor_interactive {
@@ -118,6 +119,8 @@ void TokenSurface::ReadConfiguration()
     m_board.SetBoard(std::move(board));
     m_trayOrigin =
         TVec2(float(table->GetNumber("token_start_x", 80.0)), float(table->GetNumber("token_start_y", 80.0)));
+    m_traySpacing = float(table->GetNumber("tray_spacing", kTraySpacing));
+    m_traySpread = std::fmin(std::fmax(float(table->GetNumber("tray_spread", 0.0)), 0.0f), 1.0f);
     m_margins.left = float(table->GetNumber("left_margin", 320.0));
     m_margins.right = float(table->GetNumber("right_margin", 924.0));
     m_margins.top = float(table->GetNumber("top_margin", 44.0));
@@ -192,22 +195,27 @@ void TokenSurface::DealTokens()
                                                              Format("_newtoken%i%i", int(k), int(n)), true));
 }
 
+void TokenSurface::LayOnTray(uint32_t kind, size_t token)
+{
+    VisualItemSet* set = m_tokens[kind][token];
+    set->SetPosition(TVec2(m_trayOrigin.x, m_trayOrigin.y + m_traySpacing * float(kind)));
+    set->SetOffset(m_board.TrayOffset(kind, token, m_traySpread));
+}
+
 void TokenSurface::StackTokensInTray()
 {
     for (size_t k = 0; k < m_tokens.size(); ++k)
-        for (VisualItemSet* token : m_tokens[k]) {
-            token->SetPosition(TVec2(m_trayOrigin.x, m_trayOrigin.y + kTraySpacing * float(k)));
-            token->SetEnabled(true);
+        for (size_t i = 0; i < m_tokens[k].size(); ++i) {
+            LayOnTray(uint32_t(k), i);
+            m_tokens[k][i]->SetEnabled(true);
         }
 }
 
 void TokenSurface::MoveTokensToTray()
 {
     for (size_t k = 0; k < m_tokens.size(); ++k)
-        for (VisualItemSet* token : m_tokens[k]) {
-            token->SetPosition(TVec2(m_trayOrigin.x, m_trayOrigin.y + kTraySpacing * float(k)));
-            token->SetOffset(TVec2(0.0f, 0.0f));
-        }
+        for (size_t i = 0; i < m_tokens[k].size(); ++i)
+            LayOnTray(uint32_t(k), i);
 }
 
 void TokenSurface::RestoreDrawOrder()
@@ -264,7 +272,7 @@ void TokenSurface::DragTokens(int x, int y)
 {
     if (m_selectedKind < 0)
         return;
-    const float t = TokenBoard::FanOutFactor(float(x), float(y), m_trayOrigin, m_margins);
+    const float t = TokenBoard::FanOutFactor(float(x), float(y), m_trayOrigin, m_margins, m_traySpread);
     const std::vector<TVec2>& targets = m_board.GetTargets(uint32_t(m_selectedKind));
     const TVec2& grabbed = targets[size_t(m_selectedToken)];
     std::vector<VisualItemSet*>& tokens = m_tokens[size_t(m_selectedKind)];

@@ -20,7 +20,10 @@ namespace zandor_interactive {
 
 // The token placing puzzle. The type script's "board_table" holds the
 // "board_definition" (rows of cell codes, 0 for no cell), the tray
-// ("token_start_x", "token_start_y"), the fan-out margins and
+// ("token_start_x", "token_start_y" for the first kind's slot, the next
+// kinds' "tray_spacing" apart below it, and "tray_spread": 0 stacks a
+// kind's tokens on its slot, 1 lays them in the shape of its cells), the
+// fan-out margins and
 // "tokens_preselected" (kinds in play, 0 for one per template) and the area
 // a token's centre may be dropped in ("drop_left", "drop_top",
 // "drop_right", "drop_bottom"; by default the screen above the HUD band, a
@@ -82,6 +85,8 @@ private:
     void DeleteTokens();
     void DealTokens();
     void StackTokensInTray();
+    // The token where it lies on the tray at rest, with its offset there.
+    void LayOnTray(uint32_t kind, size_t token);
     void DragTokens(int x, int y);
     void DropTokens();
     void SnapTokensToCells();
@@ -103,6 +108,8 @@ private:
     QL50::TVec2 m_grabOffset;
     // The held kind's token centres when it was taken.
     std::vector<QL50::TVec2> m_takenFrom;
+    float m_traySpacing = kTraySpacing;
+    float m_traySpread = 0.0f;
     TokenBoard::Margins m_margins;
     TokenBoard::Area m_dropArea;
 };

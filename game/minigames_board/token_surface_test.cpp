@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,41 @@ protected:
     uint32_t m_seed = 5;
 };
 
-TEST_F(TokenSurfaceTest, LoadingDealsTheCellsToThePreselectedKindsAndStacksThemOnTheTray)
+// Each kind's tokens lie on its tray slot: stacked by default, or, with the
+// content's spread, in the shape of the kind's cells from its top left.
+TEST_F(TokenSurfaceTest, LoadingDealsTheCellsToThePreselectedKindsAndLaysThemOnTheTray)
+{
+    const struct
+    {
+        const char* keys;
+        float spacing, spread;
+    } cases[] = {
+        {"", 40.0f, 0.0f},
+        {", tray_spacing = 150, tray_spread = 1", 150.0f, 1.0f},
+        {", tray_spacing = 150, tray_spread = 0.5", 150.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Table(std::string("board_definition = { { 1, 1, 1 }, { 1, 0, 1 } }, token_start_y = 80, "
+                          "tokens_preselected = 2") +
+              c.keys);
+        auto tokens = Tokens();
+        ASSERT_EQ(tokens->GetBoard().GetKindCount(), 2u);
+        for (uint32_t k = 0; k < 2; ++k) {
+            const std::vector<TVec2>& cells = tokens->GetBoard().GetTargets(k);
+            TVec2 corner(1024.0f, 768.0f);
+            for (const TVec2& cell : cells)
+                corner = TVec2(std::min(corner.x, cell.x), std::min(corner.y, cell.y));
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const TVec2 at = tokens->GetTokens(k)[i]->GetCenter();
+                EXPECT_FLOAT_EQ(at.x, 80.0f + (cells[i].x - corner.x) * c.spread);
+                EXPECT_FLOAT_EQ(at.y, 80.0f + c.spacing * float(k) + (cells[i].y - corner.y) * c.spread);
+            }
+        }
+    }
+}
+
+TEST_F(TokenSurfaceTest, LoadingDealsTheCellsToThePreselectedKindsAndHidesTheirTemplates)
 {
     auto tokens = Tokens();
     EXPECT_TRUE(tokens->IsOfKind(24) && tokens->IsOfKind(21) && !tokens->IsOfKind(23));
@@ -130,8 +165,6 @@ TEST_F(TokenSurfaceTest, LoadingDealsTheCellsToThePreselectedKindsAndStacksThemO
         total += tokens->GetTokens(k).size();
         for (VisualItemSet* token : tokens->GetTokens(k)) {
             EXPECT_TRUE(token->IsEnabled());
-            EXPECT_EQ(token->GetCenter().x, 80.0f);
-            EXPECT_EQ(token->GetCenter().y, 80.0f + 40.0f * float(k));
             std::string name = token->GetName().c_str();
             EXPECT_NE(name.find("tokens1_pr_token" + std::to_string(k + 1) + "_newtoken" + std::to_string(k)),
                       std::string::npos)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zandor_interactive {
 
@@ -73,14 +74,52 @@ void TangramModel::Restart(MersenneTwister& random)
         piece = Piece();
         piece.index = i;
         piece.kind = first ? first->slots[size_t(i)].kind : 0;
-        const int x = kScatterLeft + RandomBelow(random, kScatterWidth);
-        const int y = kScatterTop + RandomBelow(random, kScatterHeight);
-        piece.centre = TVec2(float(x), float(y));
+    }
+    // A piece scattered onto the figure, or half under another, is one the
+    // player must first clear away to see what is laid.
+    for (int i = 0; i < kPieces; ++i) {
+        Piece& piece = m_pieces[size_t(i)];
+        float best = -std::numeric_limits<float>::max();
+        for (int attempt = 0; attempt < kScatterTries && best < 0.0f; ++attempt) {
+            const int x = kScatterLeft + RandomBelow(random, kScatterWidth);
+            const int y = kScatterTop + RandomBelow(random, kScatterHeight);
+            const TVec2 centre = TVec2(float(x), float(y));
+            const float clearance = Clearance(i, centre);
+            if (clearance > best) {
+                best = clearance;
+                piece.centre = centre;
+            }
+        }
         piece.orientation = RandomBelow(random, 8);
         m_order.push_back(i);
     }
     m_state = State::Active;
     m_completed = false;
+}
+
+float TangramModel::SlotReach(const Slot& slot) const
+{
+    for (int p = 0; p < kPieces; ++p)
+        if (m_pieces[size_t(p)].kind == slot.kind)
+            return m_reach[size_t(p)];
+    return 0.0f;
+}
+
+float TangramModel::Clearance(int piece, const TVec2& centre) const
+{
+    const float reach = m_reach[size_t(piece)];
+    float clearance = std::numeric_limits<float>::max();
+    const auto keepClearOf = [&](const TVec2& other, float otherReach) {
+        clearance =
+            std::fmin(clearance, std::hypot(centre.x - other.x, centre.y - other.y) - reach - otherReach);
+    };
+    for (const auto& [name, figure] : m_figures)
+        for (const Slot& slot : figure.slots)
+            keepClearOf(TVec2(slot.position.x + kSlotToCentreX, slot.position.y + kSlotToCentreY),
+                        SlotReach(slot));
+    for (int p = 0; p < piece; ++p)
+        keepClearOf(m_pieces[size_t(p)].centre, m_reach[size_t(p)]);
+    return clearance;
 }
 
 bool TangramModel::IsTypeMatch(const Piece& piece, const Slot& slot, int slotIndex) const

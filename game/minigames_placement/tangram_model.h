@@ -40,6 +40,9 @@ public:
     static constexpr int32_t kScatterTop = 125;
     static constexpr int32_t kScatterWidth = 429;
     static constexpr int32_t kScatterHeight = 431;
+    // Places drawn for one piece before the scatter settles for the one
+    // that comes nearest to lying clear.
+    static constexpr int kScatterTries = 200;
     static constexpr float kDragLeft = 295.0f;
     static constexpr float kDragRight = 733.0f;
     static constexpr float kDragTop = 120.0f;
@@ -84,10 +87,16 @@ public:
     const Figure* GetFirstFigure() const;
     void SetCommutative(bool big, bool small) { m_bigCommutative = big, m_smallCommutative = small; }
 
+    // How far the piece's picture reaches from its centre, however it is
+    // turned; 0 (the start) for a piece the scatter may lay anywhere.
+    void SetReach(int piece, float reach) { m_reach[size_t(piece)] = reach; }
+
     // Lets go of the hand, then scatters the pieces anew from the generator:
-    // x, y and turn per piece, pieces in order; each takes the kind of its
-    // slot in the first figure. All are available, the state is Active and
-    // the puzzle may complete again.
+    // x and y per piece, drawn again until the piece lies clear of every
+    // figure's slots and of the pieces scattered before it, then its turn;
+    // pieces in order. Each takes the kind of its slot in the first figure.
+    // All are available, the state is Active and the puzzle may complete
+    // again.
     void Restart(QL50::MersenneTwister& random);
 
     bool IsTypeMatch(const Piece& piece, const Slot& slot, int slotIndex) const;
@@ -139,12 +148,18 @@ public:
     const std::vector<int>& GetDrawOrder() const { return m_order; }
 
 private:
+    // How far the piece at the point lies clear of the figures' slots and of
+    // the pieces before it; below 0 where it would cover one.
+    float Clearance(int piece, const QL50::TVec2& centre) const;
+    // The reach of a slot: that of the first piece of its kind.
+    float SlotReach(const Slot& slot) const;
     // Whether different pieces fill all slots 0..last.
     bool CanFillSlots(const Figure& figure, int last, bool plainKinds, bool availableOnly) const;
     Judgement Complete(const Figure* figure);
 
     std::map<QL50::str, Figure> m_figures;
     std::array<Piece, kPieces> m_pieces;
+    std::array<float, kPieces> m_reach{};
     std::vector<int> m_order;
     int m_held = -1;
     QL50::TVec2 m_grab;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zandor_interactive {
 namespace {
 
@@ -107,6 +109,69 @@ TEST_F(TangramModelTest, RestartScattersInsideTheBoardAndTheSameSeedScattersAlik
         EXPECT_EQ(model.GetPiece(p).centre.y, first[size_t(p)].centre.y);
         EXPECT_EQ(model.GetPiece(p).orientation, first[size_t(p)].orientation);
         EXPECT_EQ(model.GetPiece(p).kind, MakeFigure("x").slots[size_t(p)].kind);
+    }
+}
+
+// With the reach of each piece's picture known, the scatter lays every
+// piece clear of the figure's places and of the other pieces: the sample's
+// house and boat, their slots and their pictures' half diagonals.
+TEST(TangramScatterTest, EveryPieceStartsOffTheFigureAndApartFromTheOthers)
+{
+    const struct
+    {
+        const char* name;
+        int slots[TangramModel::kPieces][4];
+        float reach[TangramModel::kPieces];
+    } cases[] = {
+        {"house",
+         {{0, 5, 227, 195},
+          {0, 3, 275, 195},
+          {1, 6, 227, 267},
+          {2, 0, 251, 243},
+          {3, 0, 275, 291},
+          {4, 7, 287, 231},
+          {4, 5, 239, 303}},
+         {81.4f, 81.4f, 59.1f, 59.1f, 39.6f, 43.0f, 43.0f}},
+        {"boat",
+         {{0, 5, 231, 119},
+          {0, 3, 271, 119},
+          {1, 4, 231, 159},
+          {2, 0, 191, 159},
+          {3, 0, 291, 159},
+          {4, 5, 261, 169},
+          {4, 1, 321, 149}},
+         {69.8f, 69.8f, 50.1f, 50.1f, 33.9f, 36.7f, 36.7f}},
+    };
+    for (const auto& c : cases) {
+        TangramModel model;
+        TangramModel::Figure figure;
+        figure.name = c.name;
+        for (int j = 0; j < TangramModel::kPieces; ++j) {
+            const int* s = c.slots[j];
+            figure.slots[size_t(j)] = {TVec2(float(s[2]), float(s[3]) + 50.0f), s[0], s[1]};
+        }
+        model.AddFigure(figure);
+        for (int p = 0; p < TangramModel::kPieces; ++p)
+            model.SetReach(p, c.reach[p]);
+        QL50::MersenneTwister random;
+        for (uint32_t seed = 0; seed < 100; ++seed) {
+            random.Seed(seed);
+            model.Restart(random);
+            for (int p = 0; p < TangramModel::kPieces; ++p) {
+                const TVec2 at = model.GetPiece(p).centre;
+                for (int j = 0; j < TangramModel::kPieces; ++j) {
+                    const TangramModel::Slot& slot = figure.slots[size_t(j)];
+                    EXPECT_GE(std::hypot(at.x - slot.position.x - 261.0f, at.y - slot.position.y - 61.0f),
+                              c.reach[p] + c.reach[j])
+                        << c.name << " seed " << seed << ": piece " << p << " on the place of " << j;
+                    const TVec2 other = model.GetPiece(j).centre;
+                    if (j != p) {
+                        EXPECT_GE(std::hypot(at.x - other.x, at.y - other.y), c.reach[p] + c.reach[j])
+                            << c.name << " seed " << seed << ": piece " << p << " on piece " << j;
+                    }
+                }
+            }
+        }
     }
 }
 

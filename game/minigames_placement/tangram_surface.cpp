@@ -26,6 +26,7 @@
 #include "core/script/script.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zandor_interactive {
 
@@ -205,10 +206,17 @@ void TangramSurface::Restart()
     m_clicks.Reset();
     for (const auto& [name, figure] : m_model.GetFigures())
         ShowFigure(&figure, false);
+    for (int i = 0; i < TangramModel::kPieces; ++i) {
+        m_sets[size_t(i)] = FindPieceSet(i);
+        // Half the picture's diagonal: as far as it reaches, however turned.
+        const VisualItem* item = FirstItemOf(m_sets[size_t(i)]);
+        const Image* image = item != nullptr ? item->GetImage() : nullptr;
+        const TVec2 size = image != nullptr ? image->GetSize() : TVec2(0.0f, 0.0f);
+        m_model.SetReach(i, std::hypot(size.x, size.y) / 2.0f);
+    }
     m_model.Restart(m_random);
     for (int i = 0; i < TangramModel::kPieces; ++i) {
-        VisualItemSet* set = FindPieceSet(i);
-        m_sets[size_t(i)] = set;
+        VisualItemSet* set = m_sets[size_t(i)];
         set->RemoveAnimations(kAnimationRotation);
         set->RemoveAnimations(kAnimationTransparency);
         set->SetEnabled(false);

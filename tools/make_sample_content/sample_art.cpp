@@ -275,11 +275,11 @@ const std::vector<Piece>& Pieces()
             // The attic: the tangram's target, the outline its pieces fill.
             {"tangram_target.svg", "minigames/tangram/images/target.png", 240, 240},
             // Its pieces and its finished figure.
-            {"tangram_pieces.svg", "minigames/tangram/images/pieces.png", 512, 380},
+            {"tangram_pieces.svg", "minigames/tangram/images/pieces.png", 512, 624},
             // The bonus tangram: the boat's outline on an inlaid board, its
             // pieces at a size a hand takes and the finished boat.
             {"tangram_premium_target.svg", "minigames/tangram_premium/images/target.png", 320, 184},
-            {"tangram_premium_pieces.svg", "minigames/tangram_premium/images/pieces.png", 512, 296},
+            {"tangram_premium_pieces.svg", "minigames/tangram_premium/images/pieces.png", 512, 860},
             // The attic: the scrolling puzzle's river and its five lanterns.
             {"scrolling_river.svg", "minigames/scrolling/images/river.png", 1024, 668},
             {"scrolling_lanterns.svg", "minigames/scrolling/images/lanterns.png", 280, 56},

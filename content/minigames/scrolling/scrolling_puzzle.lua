@@ -5,12 +5,12 @@
 -- starts as the scene shows: the curtain fades, "go", and the clock runs.
 SampleScrolling = {
   Name = "mg_scrolling",
-  -- name, colour, x, y, speed (screen widths a second, leftwards). Each
-  -- lantern is out of sight for about half of its loop (off by the left,
-  -- a screen's width on, back in from the right); spread over the river
-  -- so, with these paces, one is always whole in sight for ten minutes
-  -- and more, far longer than a run. Every one starts where the puzzle
-  -- can show it (its centre left of 768).
+  -- name, colour, x, y, speed (screen widths a second, leftwards). A
+  -- lantern gone by the left comes straight back in from the right: its
+  -- loop is the river's width and its own, so any lantern not yet found,
+  -- the last one too, is out of sight only while it passes the edges. Each
+  -- starts at its x (its left edge), where the puzzle can show it (its
+  -- centre left of 768).
   Lanterns = {
     { "lantern1", "yellow", 320, 200, 0.018 },
     { "lantern2", "orange", 480, 420, 0.024 },
@@ -20,3 +20,11 @@ SampleScrolling = {
   },
   Size = 56,
 }
+-- The layers measure a lantern's drift in units, and an untiled layer wraps
+-- when it has drifted one unit from its picture's place, to one unit the
+-- other side of it. So each lantern's picture stands in the middle of its
+-- loop, a unit of half the loop from the place where it has just gone by
+-- the left and from the one where it comes back in by the right; it starts
+-- offset from there to its own x.
+SampleScrolling.Unit = (1024 + SampleScrolling.Size) / 2
+SampleScrolling.Home = (1024 - SampleScrolling.Size) / 2

@@ -1,5 +1,5 @@
--- The scrolling puzzle's pictures: the unit the layers are measured in (a
--- screen's width, under everything), the river by night
+-- The scrolling puzzle's pictures: the unit the layers are measured in (half
+-- a lantern's loop, under everything), the river by night
 -- (tools/sample_art/scrolling_river.svg), its dark screen-ID swatch at the
 -- top-left, the five paper lanterns (scrolling_lanterns.svg; each a layer
 -- of its own) and the red velvet curtain that fades as the run begins
@@ -10,11 +10,11 @@ local K = SampleKit
 local S = SampleScrolling
 local n = S.Name
 local items = {
-  K.Box(n .. "_rg_unit", "navy", 0, 0, 1024, 8),
+  K.Box(n .. "_rg_unit", "navy", 0, 0, S.Unit, 8),
   { name = n .. "_ef_river", image = { image = "river.png", x = 0, y = 0 } },
 }
 for i, l in ipairs(S.Lanterns) do
-  items[#items + 1] = K.Sprite(n .. "_pr_" .. l[1], "lanterns.png", S.Size * (i - 1), 0, l[3], l[4], S.Size, S.Size,
+  items[#items + 1] = K.Sprite(n .. "_pr_" .. l[1], "lanterns.png", S.Size * (i - 1), 0, S.Home, l[4], S.Size, S.Size,
                                { selectable = true })
 end
 items[#items + 1] = { name = n .. "_ef_curtain", image = { image = "curtain.png", x = 0, y = 0 } }

@@ -8,12 +8,11 @@
 -- triangles, their right angles under the ridge), then the body's: the
 -- medium triangle against the left wall, the parallelogram under the
 -- eaves, the square at the lower right and the small triangles at the
--- upper right and the lower left.
+-- upper right and the lower left. The house in each way its like
+-- triangles may be laid (SampleKit.TangramLevel).
 if not SampleAttic then dofile("scripts/attic.lua") end
-local house = { name = "house" }
-local slots = { { 0, 5, 227, 195 }, { 0, 3, 275, 195 }, { 1, 6, 227, 267 }, { 2, 0, 251, 243 },
-                { 3, 0, 275, 291 }, { 4, 7, 287, 231 }, { 4, 5, 239, 303 } }
-for j, s in ipairs(slots) do
-  house[j] = { piece_type = s[1], piece_orientation = s[2], slot_x = s[3], slot_y = s[4] }
-end
-return { configuration_table = SampleAttic.EveryVisit({ solutions = { house }, visit2 = { lua_on_end = SampleAttic.End("mg_tangram") } }) }
+local level = SampleKit.TangramLevel("house", { { 0, 5, 227, 195 }, { 0, 3, 275, 195 }, { 1, 6, 227, 267 },
+                                                { 2, 0, 251, 243 }, { 3, 0, 275, 291 }, { 4, 7, 287, 231 },
+                                                { 4, 5, 239, 303 } })
+level.visit2 = { lua_on_end = SampleAttic.End("mg_tangram") }
+return { configuration_table = SampleAttic.EveryVisit(level) }

@@ -1,7 +1,8 @@
 -- The tangram's pictures: the table, the teal screen-ID swatch, the house's
 -- outline on an inlaid board (tools/sample_art/tangram_target.svg), the
 -- seven pieces, the two layers they are drawn on and the finished house
--- (the board with the pieces inlaid and a gold rim), over the outline.
+-- (the board with the pieces inlaid as they were laid and a gold rim), over
+-- the outline.
 if not SampleAttic then dofile("scripts/attic.lua") end
 local K = SampleKit
 local n = "mg_tangram"
@@ -15,7 +16,12 @@ local cells = { { 0, 0, 144, 76 }, { 148, 0, 144, 76 }, { 296, 0, 104, 56 }, { 4
 for i, c in ipairs(cells) do items[#items + 1] = K.Sprite(n .. "_pr_part" .. i, "pieces.png", c[1], c[2], 0, 0, c[3], c[4]) end
 items[#items + 1] = K.Region(n .. "_rg_placedpartsrenderlayer", 0, 0, 4, 4)
 items[#items + 1] = K.Region(n .. "_rg_freepartsrenderlayer", 0, 0, 4, 4)
-items[#items + 1] = K.Sprite(n .. "_pr_house_done", "pieces.png", 0, 140, 392, 210, 240, 240)
+-- The finished house in each way the level lets it be laid, two a row.
+for i, way in ipairs(K.TangramWays) do
+  local at = { { 0, 140 }, { 244, 140 }, { 0, 384 }, { 244, 384 } }
+  items[#items + 1] = K.Sprite(n .. "_pr_" .. K.TangramWayName("house", way) .. "_done", "pieces.png",
+                               at[i][1], at[i][2], 392, 210, 240, 240)
+end
 return { surface_items = K.Items(items, { { image = "table.png", width = 1024, height = 768 },
                                           { image = "target.png", width = 240, height = 240 },
-                                          { image = "pieces.png", width = 512, height = 380 } }) }
+                                          { image = "pieces.png", width = 512, height = 624 } }) }

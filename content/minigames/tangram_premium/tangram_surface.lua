@@ -7,15 +7,15 @@
 -- is { kind, turn, slot_x, slot_y }: the sails (the large triangles, their
 -- right angles at the mast's foot), then the hull's: the medium triangle
 -- point down, the parallelogram at the bow, the square, and the small
--- triangles left of the square and at the stern.
+-- triangles left of the square and at the stern. The boat in each way its
+-- like triangles may be laid (SampleKit.TangramLevel).
 -- Played after the game, from the bonus menu, whichever visit the story
 -- ended in; its end marks its line done and goes back to the title screen,
 -- which opens the bonus menu again.
-local boat = { name = "boat" }
-local slots = { { 0, 5, 231, 119 }, { 0, 3, 271, 119 }, { 1, 4, 231, 159 }, { 2, 0, 191, 159 },
-                { 3, 0, 291, 159 }, { 4, 5, 261, 169 }, { 4, 1, 321, 149 } }
-for j, s in ipairs(slots) do
-  boat[j] = { piece_type = s[1], piece_orientation = s[2], slot_x = s[3], slot_y = s[4] }
-end
+if not SampleKit then dofile("scripts/kit.lua") end
+local level = SampleKit.TangramLevel("boat", { { 0, 5, 231, 119 }, { 0, 3, 271, 119 }, { 1, 4, 231, 159 },
+                                               { 2, 0, 191, 159 }, { 3, 0, 291, 159 }, { 4, 5, 261, 169 },
+                                               { 4, 1, 321, 149 } })
 local visit = { lua_on_end = "SetLOState('mg_tangram_01_premium_done', 5000); PrecacheAndSwitchTo('ui_menu')" }
-return { configuration_table = { solutions = { boat }, visit0 = visit, visit1 = visit, visit2 = visit, visit3 = visit } }
+for v = 0, 3 do level["visit" .. v] = visit end
+return { configuration_table = level }
