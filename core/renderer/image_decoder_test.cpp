@@ -482,8 +482,9 @@ struct Component
     std::vector<int> samples; // on the component's own grid
 };
 
+// tile: the side of the square tiles the image is cut into; 0 for one tile.
 void WriteJp2(const std::string& path, int width, int height, OPJ_COLOR_SPACE space,
-              std::vector<Component> comps, OPJ_CODEC_FORMAT format = OPJ_CODEC_JP2)
+              std::vector<Component> comps, OPJ_CODEC_FORMAT format = OPJ_CODEC_JP2, int tile = 0)
 {
     std::vector<opj_image_cmptparm_t> parameters(comps.size());
     for (size_t i = 0; i < comps.size(); ++i) {
@@ -510,6 +511,10 @@ void WriteJp2(const std::string& path, int width, int height, OPJ_COLOR_SPACE sp
     settings.tcp_rates[0] = 0; // lossless
     settings.cp_disto_alloc = 1;
     settings.numresolution = 1;
+    if (tile > 0) {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = settings.cp_tdy = tile;
+    }
     opj_codec_t* codec = opj_create_compress(format);
     opj_set_error_handler(
         codec, [](const char* m, void*) { std::fprintf(stderr, "opj: %s", m); }, nullptr);
@@ -620,6 +625,54 @@ TEST_F(ImageFiles, Jpeg2000BadInputFailsCleanly)
         SCOPED_TRACE(path);
         EXPECT_FALSE(LoadJp2(path).ok);
     }
+}
+
+// The decoder sets up every tile while it reads the header: a few bytes that
+// declare tens of thousands of tiles are refused before it does.
+TEST_F(ImageFiles, Jpeg2000CutIntoMoreTilesThanAPictureIsRefusedFromItsHeader)
+{
+    std::vector<int> samples(64 * 64);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int>(i % 251);
+    WriteJp2(Game("user/tiled.jp2"), 64, 64, OPJ_CLRSPC_GRAY, {Plane(samples)}, OPJ_CODEC_JP2, 16);
+    const Decoded tiled = LoadJp2("user:tiled.jp2");
+    ASSERT_TRUE(tiled.ok);
+    ASSERT_EQ(tiled.pixels.size(), samples.size());
+    std::vector<uint32_t> grey(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        grey[i] = 0xFF000000u + 0x010101u * static_cast<uint32_t>(samples[i]);
+    EXPECT_EQ(tiled.pixels, grey);
+
+    // The size marker of the code stream, in the bare stream and in the
+    // boxed file alike: 16384 x 8 pixels in tiles of 4 x 1, 32768 tiles.
+    const auto declareTiles = [](std::string bytes) {
+        const size_t at = bytes.find("\xFF\x4F\xFF\x51", 0, 4);
+        EXPECT_NE(at, std::string::npos);
+        const char fields[] = "\x00\x00\x40\x00"
+                              "\x00\x00\x00\x08"
+                              "\x00\x00\x00\x00"
+                              "\x00\x00\x00\x00"
+                              "\x00\x00\x00\x04"
+                              "\x00\x00\x00\x01";
+        bytes.replace(at + 8, sizeof fields - 1, fields, sizeof fields - 1);
+        return bytes;
+    };
+    WriteJp2(Game("user/one.j2k"), 8, 8, OPJ_CLRSPC_GRAY, {Plane(std::vector<int>(64, 9))}, OPJ_CODEC_J2K);
+    Put("user/tiles.j2k", declareTiles(Bytes("user/one.j2k")));
+    Put("user/tiles.jp2", declareTiles(Bytes("user/tiled.jp2")));
+
+    SetLogPath(Game("log").c_str());
+    for (const char* path : {"user:tiles.j2k", "user:tiles.jp2"}) {
+        SCOPED_TRACE(path);
+        AllocationWatch watch;
+        EXPECT_FALSE(LoadJp2(path).ok);
+        EXPECT_LT(watch.Largest(), size_t{1} << 20) << "nothing near the set-up of 32768 tiles";
+    }
+    SetLogPath(nullptr);
+    const std::string log = Bytes("log/logfile.txt");
+    for (const char* path : {"user:tiles.j2k", "user:tiles.jp2"})
+        EXPECT_NE(log.find(std::string("JPEG-2000 ") + path + " declares 4096 x 8 tiles"), std::string::npos)
+            << log;
 }
 
 TEST(ImageSizes, AreBoundedAndComputedWithoutWrapping)

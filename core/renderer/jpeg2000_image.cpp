@@ -1,4 +1,6 @@
 #include "core/platform/file.h"
+#include "core/platform/format.h"
+#include "core/platform/log.h"
 #include "core/renderer/image_decoder.h"
 
 #include <cstring>
@@ -11,6 +13,104 @@ namespace {
 
 const unsigned char kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
 const unsigned char kCodeStreamSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
+
+// The decoder sets up every tile, and every component of it, while it reads
+// the header and decodes, kilobytes each, however few bytes the file holds.
+// Pictures come in one tile or in tiles of hundreds of pixels a side: even
+// the largest image allowed, cut into tiles of 256 x 256, has 4096 of them,
+// of four components at most (more components come in fewer tiles).
+constexpr uint64_t kMaxTiles = 4096;
+constexpr uint64_t kMaxTileComponents = 4 * kMaxTiles;
+
+// What the code stream's size marker declares, read before the decoder sees
+// the file.
+struct CodeStreamSize
+{
+    uint32_t x1, y1, x0, y0;
+    uint32_t tileWidth, tileHeight, tileX0, tileY0;
+    uint32_t components;
+};
+
+uint32_t BigEndian(const unsigned char* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The code stream starts with its size marker; in a boxed file it is the
+// contents of the first code stream box at the top level.
+bool ReadCodeStreamSize(TFile* file, OPJ_CODEC_FORMAT format, CodeStreamSize* size)
+{
+    const uint64_t fileBytes = file->GetSize();
+    uint64_t start = 0;
+    if (format == OPJ_CODEC_JP2) {
+        for (;;) {
+            unsigned char box[16];
+            if (start + 8 > fileBytes)
+                return false;
+            FileSeek(file, static_cast<long>(start), kSeekStart);
+            if (FileRead(file, box, 8) != 8)
+                return false;
+            uint64_t length = BigEndian(box, 4);
+            uint64_t header = 8;
+            if (length == 1) {
+                if (FileRead(file, box + 8, 8) != 8)
+                    return false;
+                length = uint64_t{BigEndian(box + 8, 4)} << 32 | BigEndian(box + 12, 4);
+                header = 16;
+            } else if (length == 0) {
+                length = fileBytes - start;
+            }
+            if (std::memcmp(box + 4, "jp2c", 4) == 0) {
+                start += header;
+                break;
+            }
+            if (length < header || length > fileBytes - start)
+                return false;
+            start += length;
+        }
+    }
+    unsigned char marker[42];
+    FileSeek(file, static_cast<long>(start), kSeekStart);
+    if (FileRead(file, marker, sizeof marker) != sizeof marker ||
+        std::memcmp(marker, kCodeStreamSignature, sizeof kCodeStreamSignature) != 0)
+        return false;
+    const unsigned char* field = marker + 8;
+    uint32_t* values[] = {&size->x1,        &size->y1,         &size->x0,     &size->y0,
+                          &size->tileWidth, &size->tileHeight, &size->tileX0, &size->tileY0};
+    for (uint32_t* value : values) {
+        *value = BigEndian(field, 4);
+        field += 4;
+    }
+    size->components = BigEndian(field, 2);
+    return true;
+}
+
+// Refuses, with a log line, what the header declares that no picture needs:
+// more pixels than an image may have, or more tiles than a picture is cut
+// into. What the decoder would refuse anyway is left to it.
+bool DeclaresAPicture(const char* path, const CodeStreamSize& size)
+{
+    size_t bytes = 0;
+    if (size.x1 > size.x0 && size.y1 > size.y0 &&
+        !ImageByteCount(size.x1 - size.x0, size.y1 - size.y0, &bytes)) {
+        LogLine(Format("JPEG-2000 %s declares %u x %u pixels: refused", path, size.x1 - size.x0,
+                       size.y1 - size.y0));
+        return false;
+    }
+    if (size.tileWidth == 0 || size.tileHeight == 0 || size.tileX0 >= size.x1 || size.tileY0 >= size.y1)
+        return true;
+    const uint64_t across = (uint64_t{size.x1} - size.tileX0 + size.tileWidth - 1) / size.tileWidth;
+    const uint64_t down = (uint64_t{size.y1} - size.tileY0 + size.tileHeight - 1) / size.tileHeight;
+    if (across * down > kMaxTiles || across * down * size.components > kMaxTileComponents) {
+        LogLine(Format("JPEG-2000 %s declares %u x %u tiles of %u component(s): refused", path,
+                       unsigned(across), unsigned(down), size.components));
+        return false;
+    }
+    return true;
+}
 
 OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* file)
 {
@@ -133,14 +233,16 @@ bool LoadJpeg2000Image(const char* path, void** pixels, int* width, int* height,
         return false;
     unsigned char signature[12] = {};
     const unsigned got = FileRead(file.get(), signature, sizeof signature);
-    FileSeek(file.get(), 0, kSeekStart);
     OPJ_CODEC_FORMAT format = OPJ_CODEC_UNKNOWN;
     if (got == sizeof signature && std::memcmp(signature, kJp2Signature, sizeof kJp2Signature) == 0)
         format = OPJ_CODEC_JP2;
     else if (got >= 4 && std::memcmp(signature, kCodeStreamSignature, sizeof kCodeStreamSignature) == 0)
         format = OPJ_CODEC_J2K;
-    if (format == OPJ_CODEC_UNKNOWN)
+    CodeStreamSize size;
+    if (format == OPJ_CODEC_UNKNOWN || !ReadCodeStreamSize(file.get(), format, &size) ||
+        !DeclaresAPicture(path, size))
         return false;
+    FileSeek(file.get(), 0, kSeekStart);
 
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(
         opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));

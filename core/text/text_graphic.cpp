@@ -181,7 +181,9 @@ void TTextGraphic::Layout()
 
     int32_t left = INT32_MAX;
     int32_t right = 0;
-    int32_t total = 0;
+    // Line heights add up in 64 bits: a graphic's own size is whatever its
+    // caller set, and many tall lines would overflow 32.
+    int64_t total = 0;
     TVectorFont* fallback = GetFontCache().GetFont(str(kFallbackFontName));
     bool substitute = false;
     // The alignment that an alignment tag left for the lines after the one
@@ -395,7 +397,8 @@ void TTextGraphic::Layout()
             line->runs.push_back(std::move(run));
         }
 
-        line->height += pad + TruncToInt(2.0f * line->widestOutline);
+        line->height = SaturateToInt(
+            static_cast<double>(int64_t{line->height} + pad + TruncToInt(2.0f * line->widestOutline)));
         const int32_t w = QuarterToPixels(x);
         int alignment = markupAlignment;
         if (alignment == TTextMarkupState::kAlignDefault) {
@@ -434,7 +437,7 @@ void TTextGraphic::Layout()
     }
     m_extent[0] = left == INT32_MAX ? 0 : left;
     m_extent[2] = right;
-    m_extent[3] = total;
+    m_extent[3] = SaturateToInt(static_cast<double>(total));
 }
 
 } // namespace QL50

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace QL50 {
@@ -204,6 +205,24 @@ TEST_F(TextLayoutTest, BreaksPadAndKeepTheirLineHeight)
     ASSERT_EQ(blank->GetLineCount(), 3);
     EXPECT_EQ(blank->GetLines()[1]->height, 40);
     EXPECT_EQ(blank->GetExtent()[3], 120);
+}
+
+TEST_F(TextLayoutTest, HugeSizesGiveTallLinesWithoutOverflow)
+{
+    // A markup size is taken into the markup's range of numbers.
+    auto marked = Make("a<font size=\"99999999999\">b</font><br>c", 100, TTextGraphic::kNoWrap);
+    ASSERT_EQ(marked->GetLineCount(), 2);
+    EXPECT_EQ(marked->GetLines()[0]->height, TTextMarkupState::kMaxNumber);
+    EXPECT_EQ(marked->GetExtent()[3], TTextMarkupState::kMaxNumber + 40);
+
+    // The graphic's own size is its caller's: lines that add up beyond 32
+    // bits give the tallest extent there is.
+    const TColor black(0, 0, 0, 255);
+    auto tall = TTextGraphic::Create(str("a<br>b<br>c"), 100, 200, TTextGraphic::kNoWrap, str(kFont),
+                                     INT32_MAX, &black);
+    ASSERT_EQ(tall->GetLineCount(), 3);
+    EXPECT_EQ(tall->GetLines()[2]->height, INT32_MAX);
+    EXPECT_EQ(tall->GetExtent()[3], INT32_MAX);
 }
 
 TEST_F(TextLayoutTest, MissingGlyphsComeFromTheDefaultFontUntilTheFontHasThemAgain)

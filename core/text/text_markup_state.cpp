@@ -1,18 +1,19 @@
 #include "core/text/text_markup_state.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 
 namespace QL50 {
 
 namespace {
 
-// Leading decimal digits, like atoi, without its overflow.
+// Leading decimal digits, like atoi, without its overflow, within the
+// markup's range of numbers.
 int ReadNumber(const std::string& value)
 {
     const long long n = std::strtoll(value.c_str(), nullptr, 10);
-    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+    return static_cast<int>(
+        std::clamp<long long>(n, -TTextMarkupState::kMaxNumber, TTextMarkupState::kMaxNumber));
 }
 
 // A hexadecimal colour, with or without its '#'.
@@ -258,7 +259,7 @@ bool TTextMarkupState::ParseTag(str& text, int index, int& tagLength, bool& line
         outlineColour = TColor();
     } else if (IsTag(tag, "tab")) {
         if (GetAttribute(tag, "pos", value)) {
-            tabPosition = static_cast<int>(std::clamp<long long>(ReadNumber(value) * 4LL, INT_MIN, INT_MAX));
+            tabPosition = ReadNumber(value) * 4;
         }
     }
     return true;

@@ -32,6 +32,11 @@ public:
     static constexpr int kStackSize = 32;
     // A tag stops after this many normalised characters, '>' or not.
     static constexpr int kMaxTagLength = 128;
+    // Every number a tag carries (a font size, a break's pad, a tab
+    // position, an outline size) is a count of pixels, taken into
+    // -kMaxNumber..kMaxNumber: nothing on a 1024 x 768 screen needs more,
+    // and the layout adds such numbers up line after line.
+    static constexpr int kMaxNumber = 4096;
 
     // No alignment override: the graphic's own alignment flags apply.
     static constexpr int kAlignDefault = -1;

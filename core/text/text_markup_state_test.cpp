@@ -125,6 +125,24 @@ TEST(TextMarkupParseTag, BreakPadCursorAndTab)
     EXPECT_EQ(Parse(state, "<tab>").tab, 0);
 }
 
+TEST(TextMarkupParseTag, NumbersStayWithinTheMarkupRange)
+{
+    constexpr int kMax = TTextMarkupState::kMaxNumber;
+    TTextMarkupState state;
+    Parse(state, "<font size=\"99999999999\">");
+    EXPECT_EQ(state.GetCurrentFont().size, kMax);
+    Parse(state, "<font size=\"-5000\">");
+    EXPECT_EQ(state.GetCurrentFont().size, -kMax);
+    Parse(state, "<font size=\"4096\">");
+    EXPECT_EQ(state.GetCurrentFont().size, 4096);
+    EXPECT_EQ(Parse(state, "<br pad=\"-99999999999\">").pad, -kMax);
+    EXPECT_EQ(Parse(state, "<tab pos=\"99999999999\">").tab, kMax * 4);
+    Parse(state, "<outline size=\"1e9\">");
+    EXPECT_EQ(state.outlineSize, 1.0f);
+    Parse(state, "<outline size=\"123456789\">");
+    EXPECT_EQ(state.outlineSize, static_cast<float>(kMax));
+}
+
 TEST(TextMarkupParseTag, FontTagsPushCopiesOfTheEntryBelow)
 {
     TTextMarkupState state;

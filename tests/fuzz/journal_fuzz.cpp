@@ -6,6 +6,7 @@
 // store may not: it loads as the defaults or keeps what fits the journal.
 #include "game/hud/journal_manager.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/work_folder.h"
 
 #include "core/platform/fatal_exit.h"
 #include "core/platform/file_index.h"
@@ -42,10 +43,7 @@ struct Folder
 {
     Folder() : sample(QL50::fuzz::ContentText("scripts/journal.lua"))
     {
-        char pattern[] = "/tmp/zi_fuzz_journal_XXXXXX";
-        QL_FUZZ_CHECK(mkdtemp(pattern) != nullptr);
-        user = std::string(pattern) + "/user";
-        QL_FUZZ_CHECK(std::system(("mkdir -p '" + user + "'").c_str()) == 0);
+        user = fuzz_files::UserFolder("zi_fuzz_journal");
         QL50::SetFileRoots(user.c_str(), "", "");
         QL50::SetSetting(QL50::SettingKey::kEncryptionKey, "Fuzz01234567");
         SetGameScriptForTests(&script);

@@ -7,6 +7,7 @@
 #include "game/animation/motion_manager.h"
 #include "game/core/lua_functions.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/work_folder.h"
 
 #include "core/platform/file_index.h"
 #include "core/platform/settings.h"
@@ -14,7 +15,6 @@
 
 #include <lua.hpp>
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -53,10 +53,7 @@ struct Game
 {
     Game()
     {
-        char pattern[] = "/tmp/zi_fuzz_motions_XXXXXX";
-        QL_FUZZ_CHECK(mkdtemp(pattern) != nullptr);
-        user = std::string(pattern) + "/user";
-        QL_FUZZ_CHECK(std::system(("mkdir -p '" + user + "'").c_str()) == 0);
+        user = fuzz_files::UserFolder("zi_fuzz_motions");
         QL50::SetFileRoots(user.c_str(), "", "");
         QL50::SetSetting(QL50::SettingKey::kEncryptionKey, "Fuzz01234567");
         QL50::RegisterMemoryFile("scripts/fuzz_motion.lua", kContent, unsigned(std::strlen(kContent)));

@@ -3,31 +3,19 @@
 #include "core/platform/file_data.h"
 #include "core/platform/pack.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/work_folder.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 // A pack is mapped from its file, so the input goes to disk first.
 const std::string& PackPath()
 {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/ql_fuzz_pack_XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        QL_FUZZ_CHECK(folder != nullptr);
-        static std::string removed = folder;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(removed, ignored);
-        });
-        return removed + "/fuzz.vnp";
-    }();
+    static const std::string path = fuzz_files::WorkFolder("ql_fuzz_pack") + "/fuzz.vnp";
     return path;
 }
 

@@ -4,14 +4,13 @@
 #include "core/platform/file_index.h"
 #include "host/os/case_path.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/work_folder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -29,14 +28,8 @@ struct Folders
 const Folders& SetUpFolders()
 {
     static const Folders folders = [] {
-        char pattern[] = "/tmp/ql_fuzz_path_XXXXXX";
         Folders made;
-        made.game = mkdtemp(pattern);
-        static std::string removed = made.game;
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(removed, ignored);
-        });
+        made.game = fuzz_files::WorkFolder("ql_fuzz_path");
         const char* names[] = {"user", "common", "desktop"};
         for (int i = 0; i < 3; ++i) {
             made.roots[i] = made.game + "/" + names[i];

@@ -9,12 +9,12 @@
 #include "game/core/statistics_manager.h"
 #include "game/core/storage.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/work_folder.h"
 
 #include "core/platform/file_index.h"
 #include "core/platform/settings.h"
 #include "core/script/script.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <list>
 #include <map>
@@ -52,16 +52,11 @@ struct Folder
 {
     Folder()
     {
-        char pattern[] = "/tmp/zi_fuzz_stores_XXXXXX";
-        QL_FUZZ_CHECK(mkdtemp(pattern) != nullptr);
-        root = pattern;
-        user = root + "/user";
-        QL_FUZZ_CHECK(std::system(("mkdir -p '" + user + "'").c_str()) == 0);
+        user = fuzz_files::UserFolder("zi_fuzz_stores");
         QL50::SetFileRoots(user.c_str(), "", "");
         QL50::SetSetting(QL50::SettingKey::kEncryptionKey, "Fuzz01234567");
         SetGameScriptForTests(&script);
     }
-    std::string root;
     std::string user;
     QL50::TScript script;
 };

@@ -9,13 +9,13 @@
 #include "game/minigames_difference/viper_pit_item_persistent_state.h"
 #include "game/minigames_difference/visit_store.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/work_folder.h"
 
 #include "core/platform/file_index.h"
 #include "core/platform/settings.h"
 #include "core/script/script.h"
 #include "game/core/lua_functions.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -27,10 +27,7 @@ struct Folder
 {
     Folder()
     {
-        char pattern[] = "/tmp/zi_fuzz_visit_stores_XXXXXX";
-        QL_FUZZ_CHECK(mkdtemp(pattern) != nullptr);
-        user = std::string(pattern) + "/user";
-        QL_FUZZ_CHECK(std::system(("mkdir -p '" + user + "'").c_str()) == 0);
+        user = fuzz_files::UserFolder("zi_fuzz_visit_stores");
         QL50::SetFileRoots(user.c_str(), "", "");
         QL50::SetSetting(QL50::SettingKey::kEncryptionKey, "Fuzz01234567");
         SetGameScriptForTests(&script);

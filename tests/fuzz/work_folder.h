@@ -34,4 +34,18 @@ inline const std::string& WorkFolder(const char* stem)
     return folder;
 }
 
+// A folder "user" in the work folder, made on first use: where the targets of
+// the game's stores keep a player's files.
+inline std::string UserFolder(const char* stem)
+{
+    const std::string user = WorkFolder(stem) + "/user";
+    std::error_code error;
+    std::filesystem::create_directories(user, error);
+    if (error) {
+        std::fprintf(stderr, "fuzz target: cannot make %s: %s\n", user.c_str(), error.message().c_str());
+        std::abort();
+    }
+    return user;
+}
+
 } // namespace fuzz_files
