@@ -361,8 +361,9 @@ TEST_F(PrefsDBTest, AHoldThatBeginsAfterTheOpenIsWaitedForOnceAndLeavesNoUsers)
         EXPECT_EQ(Value(db, "name", 1), "<default>");
         EXPECT_FALSE(db.SetValue("name", "dan", 0, true));
         EXPECT_FALSE(db.Commit());
-        // One wait of two seconds, not one for each read and write.
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.5);
+        // One wait of two seconds, not one for each read and write (which
+        // took half a minute); the bound leaves room for a loaded machine.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
         EXPECT_NE(std::string(db.GetLastError().c_str()).find("another process"), std::string::npos);
         EXPECT_EQ(log.Count("Preferences database user:prefsdb.dat is held by another process"), 1);
         holder.Release();

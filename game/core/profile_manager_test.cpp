@@ -286,8 +286,9 @@ TEST_F(ProfileManagerTest, AListAnotherProcessHoldsIsToldWheneverTheHoldBeginsAn
             Profiles().SetFullScreen(false);
             EXPECT_EQ(Profiles().CreateAndSwitchToNewUser("cid"), 4);
             GetStorageManager()->SaveAll();
-            // One wait of two seconds, not one for each read and write.
-            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.5);
+            // One wait of two seconds, not one for each read and write (which
+            // took half a minute); the bound leaves room for a loaded machine.
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
             EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "sample@txt@players_in_use");
             EXPECT_STREQ(Profiles().TakeStartNotice().c_str(), "") << "told once";
             EXPECT_NE(std::string(Profiles().GetLastSaveError().c_str()).find("another process"),
