@@ -422,6 +422,47 @@ std::string HandedWindow(const std::vector<std::string>& arguments, const Enviro
     return given;
 }
 
+// Whether the start only tells how the program is used: without
+// arguments, with --help, with a first argument it does not know, or a
+// preview without the number of its window.
+bool TellsOnlyUsage(const Arguments& parsed)
+{
+    unsigned long window = 0;
+    switch (parsed.which) {
+    case Switch::kNone:
+    case Switch::kUnknown:
+    case Switch::kHelp:
+        return true;
+    case Switch::kPreview:
+        return !ParseWindowArgument(parsed.second, window);
+    default:
+        return false;
+    }
+}
+
+// The exit code of a start that only tells the usage.
+int TellUsage(const std::vector<std::string>& arguments, const Arguments& parsed, const SaverHost& host)
+{
+    switch (parsed.which) {
+    case Switch::kHelp:
+        Help(host);
+        return 0;
+    case Switch::kNone:
+        Usage(host, *host.err);
+        return 0;
+    case Switch::kUnknown:
+        // A desktop that starts us with what we do not know must hear of a
+        // failure, or it starts us again and again.
+        *host.err << "unknown argument \"" << arguments[0] << "\"\n";
+        Usage(host, *host.err);
+        return 2;
+    default:
+        *host.err << "the preview needs the number of its window, not \"" << parsed.second << "\"\n";
+        Usage(host, *host.err);
+        return 2;
+    }
+}
+
 bool StartDetached(const std::string& program)
 {
     std::string name = program;
@@ -574,10 +615,11 @@ std::string PlayerPageUrl()
 
 bool AsksRunningCopiesToMakeWay(const std::vector<std::string>& arguments, const Environment& environment)
 {
-    if (arguments.empty())
+    const Arguments parsed = ClassifyArguments(arguments);
+    if (TellsOnlyUsage(parsed))
         return false;
     std::string from;
-    return !ClassifyArguments(arguments).root || HandedWindow(arguments, environment, from).empty();
+    return !parsed.root || HandedWindow(arguments, environment, from).empty();
 }
 
 bool ParseWindowArgument(const std::string& text, unsigned long& id)
@@ -632,25 +674,12 @@ bool DetectPlayer(const SaverHost& host)
 int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& host)
 {
     const Arguments parsed = ClassifyArguments(arguments);
+    if (TellsOnlyUsage(parsed))
+        return TellUsage(arguments, parsed, host);
     unsigned long window = 0;
-    if (parsed.which == Switch::kPreview && !ParseWindowArgument(parsed.second, window)) {
-        *host.err << "the preview needs the number of its window, not \"" << parsed.second << "\"\n";
-        Usage(host, *host.err);
-        return 2;
-    }
+    if (parsed.which == Switch::kPreview)
+        ParseWindowArgument(parsed.second, window);
     switch (parsed.which) {
-    case Switch::kNone:
-        Usage(host, *host.err);
-        return 0;
-    case Switch::kUnknown:
-        // A desktop that starts us with what we do not know must hear of a
-        // failure, or it starts us again and again.
-        *host.err << "unknown argument \"" << arguments[0] << "\"\n";
-        Usage(host, *host.err);
-        return 2;
-    case Switch::kHelp:
-        Help(host);
-        return 0;
     case Switch::kLegacyWinOcx:
         if (!host.openUrl || !host.openUrl(VMR4_SAVER_UPDATE_URL)) {
             *host.err << "cannot open " << VMR4_SAVER_UPDATE_URL << "\n";
