@@ -8,6 +8,7 @@
 #include "screensaver/data/saver_build.h"
 #include "screensaver/data/saver_link.h"
 #include "screensaver/data/saver_store.h"
+#include "screensaver/data/shown_in_message.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -336,7 +337,7 @@ struct Saver
         // something else.
         const std::string word = XScreenSaverWord(path);
         if (word.empty()) {
-            Err() << "cannot make " << path
+            Err() << "cannot make " << ShownInMessage(path)
                   << " the screensaver: XScreenSaver's settings cannot hold a path with a backslash or a "
                      "control character (a line break, a tab); move or rename it and try again\n";
             return 1;
@@ -350,7 +351,9 @@ struct Saver
                 note = "XScreenSaver takes this line only in its \"one screen saver\" mode: it looks for "
                        "the program as a file named by the line's first word, and no link of plain "
                        "characters can be made for it" +
-                       (link.empty() ? std::string(" (no data folder)") : " in " + FolderOf(link)) + ".\n";
+                       (link.empty() ? std::string(" (no data folder)")
+                                     : " in " + ShownInMessage(FolderOf(link))) +
+                       ".\n";
             } else if (!MakeProgramLink(link, path, problem)) {
                 Err() << problem << "\n";
                 return 1;

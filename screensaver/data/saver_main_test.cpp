@@ -809,6 +809,39 @@ TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
+// The refusal of a path XScreenSaver cannot hold shows the path as the
+// screensaver's other messages do: a control character escaped, never raw.
+TEST_F(SaverMainTest, SetAsDefaultShowsTheRefusedPathEscaped)
+{
+    const std::string folder = m_folder.Path();
+    const struct
+    {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"two\nlines.scr", "\"" + folder + "/two\\nlines.scr\""},
+        {"tab\t.scr", "\"" + folder + "/tab\\t.scr\""},
+        {"clear\x1b[2J\r.scr", "\"" + folder + "/clear\\x1b[2J\\r.scr\""},
+        {"\"bell\"\a.scr", "\"" + folder + "/\\\"bell\\\"\\x07.scr\""},
+        // A backslash alone moves no cursor: the path shows as it is.
+        {"back\\slash.scr", folder + "/back\\slash.scr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string path = folder + "/" + c.name;
+        ASSERT_EQ(rename(m_program.c_str(), path.c_str()), 0);
+        m_host.programPath = path;
+        EXPECT_EQ(Main({"-setasdefault"}), 1);
+        EXPECT_EQ(m_err.str(), "cannot make " + c.shown +
+                                   " the screensaver: XScreenSaver's settings cannot hold a path with a "
+                                   "backslash or a control character (a line break, a tab); move or rename "
+                                   "it and try again\n");
+        EXPECT_EQ(m_out.str(), "");
+        EXPECT_EQ(ReadStoreText(m_store, DesktopKey(), "ScreensaverPath"), "");
+        ASSERT_EQ(rename(path.c_str(), m_program.c_str()), 0);
+    }
+}
+
 // A damaged copy, or the bare program, is refused as every mode refuses
 // it: nothing is stored, no line printed, no link made.
 TEST_F(SaverMainTest, SetAsDefaultRefusesADamagedCopy)
