@@ -144,8 +144,8 @@ int main(int argc, char** argv)
         };
 
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    // A copy already running makes way for this one, whatever this one does,
-    // unless this one plays in a window another program runs it in.
+    // A copy already running makes way for this one, unless this one only
+    // tells how it is used or plays in a window another program runs it in.
     if (saver::AsksRunningCopiesToMakeWay(arguments, host.environment))
         host::os::AskRecordedInstancesToQuit(kInstanceName, kMakeWayMilliseconds);
     const int code = saver::ScreensaverMain(arguments, host);

@@ -594,26 +594,60 @@ TEST_F(SaverWindows, PreviewWaitsForItsWindowFillsItBlackAndEndsWhenItGoes)
     m_x->Destroy(window);
 }
 
+// Starts the sample saver in a mode, its output thrown away; without a
+// display when told so.
+pid_t StartSaver(const char* mode, bool display = true)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (!display)
+            unsetenv("DISPLAY");
+        execl(SAMPLE_SAVER, SAMPLE_SAVER, mode, nullptr);
+        _exit(121);
+    }
+    return pid;
+}
+
+// Waits until the copy has recorded itself, ready to be asked to make way;
+// false when it has not after 15 seconds.
+bool WaitUntilRecorded(pid_t copy)
+{
+    const std::string record =
+        host::os::InstanceRecordFolder("BrimletScreensaver") + "/" + std::to_string(copy);
+    for (int i = 0; i < 300; ++i) {
+        if (access(record.c_str(), F_OK) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Ends a copy the test started, by the quit signal the desktop sends; true
+// when it ended well.
+bool EndCopy(pid_t pid)
+{
+    int status = 0;
+    kill(pid, SIGTERM);
+    const bool ended = WaitForChild(pid, &status, 20);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The program itself: two running copies end when a third starts.
 TEST(SaverProgram, ANewcomerEndsTwoRunningCopies)
 {
     ASSERT_NE(g_desktop, nullptr);
     const std::string store = g_desktop->root + "/config/velmor6-screensaver/store.db";
     ASSERT_TRUE(WriteStoreText(store, SaversKey(), "PlayerOverride", "present"));
-    auto start = [](const char* mode) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(SAMPLE_SAVER, SAMPLE_SAVER, mode, nullptr);
-            _exit(121);
-        }
-        return pid;
-    };
-    const pid_t first = start("--settings");
-    const pid_t second = start("--password");
+    const pid_t first = StartSaver("--settings");
+    const pid_t second = StartSaver("--password");
     // Both have recorded themselves once their windows are up.
     const std::string records = host::os::InstanceRecordFolder("BrimletScreensaver");
     for (int i = 0; i < 300; ++i) {
@@ -626,7 +660,7 @@ TEST(SaverProgram, ANewcomerEndsTwoRunningCopies)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const pid_t third = start("--settings");
+    const pid_t third = StartSaver("--settings");
     int status = 0;
     EXPECT_TRUE(WaitForChild(first, &status, 20));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -642,6 +676,50 @@ TEST(SaverProgram, ANewcomerEndsTwoRunningCopies)
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
         }
+}
+
+// A start that only tells how the program is used, with a display or
+// without, leaves the copy that plays full screen be; the next one that
+// shows a window still ends it.
+TEST(SaverProgram, TellingTheUsageLeavesAPlayingCopyBe)
+{
+    ASSERT_NE(g_desktop, nullptr);
+    const std::string store = g_desktop->root + "/config/velmor6-screensaver/store.db";
+    ASSERT_TRUE(WriteStoreText(store, SaversKey(), "PlayerOverride", "present"));
+    const pid_t playing = StartSaver("--run");
+    if (!WaitUntilRecorded(playing)) {
+        EndCopy(playing);
+        FAIL() << "the playing copy did not record itself";
+    }
+    const struct
+    {
+        const char* mode;
+        bool display;
+        int code;
+    } cases[] = {{"--help", true, 0}, {"--help", false, 0}, {"-h", true, 2}, {"--bogus", false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.display ? " with a display" : " without a display"));
+        const pid_t teller = StartSaver(c.mode, c.display);
+        int status = 0;
+        EXPECT_TRUE(WaitForChild(teller, &status, 20) && WIFEXITED(status) && WEXITSTATUS(status) == c.code);
+    }
+    // A copy asked to make way ends within its two seconds; this one plays on.
+    int status = 0;
+    const bool ended = WaitForChild(playing, &status, 3);
+    EXPECT_FALSE(ended) << "the playing copy ended";
+    if (ended) {
+        return;
+    }
+    const pid_t newcomer = StartSaver("--settings");
+    EXPECT_TRUE(WaitForChild(playing, &status, 20) && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the playing copy did not make way for a window";
+    // The newcomer goes on with its own window until it is told to end.
+    EXPECT_TRUE(WaitUntilRecorded(newcomer));
+    EXPECT_FALSE(WaitForChild(newcomer, &status, 1));
+    EXPECT_TRUE(EndCopy(newcomer));
+    if (kill(playing, 0) == 0) {
+        EndCopy(playing);
+    }
 }
 
 std::string ReadFile(const std::string& path)

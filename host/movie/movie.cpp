@@ -42,11 +42,15 @@ std::string MissingPlayerPartsIn(const std::string& given)
     return Joined(MissingIn(given));
 }
 
-std::string MissingPlayerClauseIn(const std::string& folder)
+std::string MissingPlayerClauseIn(const std::string& folder,
+                                  const std::function<std::string(const std::string&)>& shown)
 {
-    const std::vector<std::string> missing = MissingIn(folder);
+    std::vector<std::string> missing = MissingIn(folder);
     if (missing.empty())
         return {};
+    if (shown)
+        for (std::string& part : missing)
+            part = shown(part);
     return Joined(missing) + (missing.size() > 1 ? " are missing" : " is missing");
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The movie control. The layer reads the header that every movie file starts
@@ -61,8 +62,10 @@ std::string MissingPlayerParts();
 // The same for the player a program in that folder would find.
 std::string MissingPlayerPartsIn(const std::string& folder);
 // The same as a clause: "<part> is missing", "<part> and <part> are
-// missing"; empty when nothing is.
-std::string MissingPlayerClauseIn(const std::string& folder);
+// missing", each part's path as shown gives it (as it stands without);
+// empty when nothing is.
+std::string MissingPlayerClauseIn(const std::string& folder,
+                                  const std::function<std::string(const std::string&)>& shown = {});
 
 // The major version of the player; 0 without one.
 int PlayerMajorVersion();

@@ -229,6 +229,10 @@ TEST(MoviePlayerTest, ThePlayerNeedsTheHostAndRuffleBesideIt)
     EXPECT_NE(host::movie::MissingPlayerParts().find(folder + "/ruffle/"), std::string::npos);
     EXPECT_EQ(host::movie::MissingPlayerClauseIn(folder),
               folder + "/movie-host and " + folder + "/ruffle/ are missing");
+    // A message's way of showing paths reaches each part, and only them.
+    EXPECT_EQ(
+        host::movie::MissingPlayerClauseIn(folder, [](const std::string& path) { return "<" + path + ">"; }),
+        "<" + folder + "/movie-host> and <" + folder + "/ruffle/> are missing");
     mkdir(ruffle.c_str(), 0755);
     std::ofstream(ruffle + "/ruffle.js") << "";
     EXPECT_EQ(host::movie::MissingPlayerClauseIn(folder + "/"), folder + "/movie-host is missing");

@@ -8,6 +8,7 @@
 #include "screensaver/data/saver_build.h"
 #include "screensaver/data/saver_link.h"
 #include "screensaver/data/saver_store.h"
+#include "screensaver/data/shown_in_message.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -336,7 +337,7 @@ struct Saver
         // something else.
         const std::string word = XScreenSaverWord(path);
         if (word.empty()) {
-            Err() << "cannot make " << path
+            Err() << "cannot make " << ShownInMessage(path)
                   << " the screensaver: XScreenSaver's settings cannot hold a path with a backslash or a "
                      "control character (a line break, a tab); move or rename it and try again\n";
             return 1;
@@ -350,7 +351,9 @@ struct Saver
                 note = "XScreenSaver takes this line only in its \"one screen saver\" mode: it looks for "
                        "the program as a file named by the line's first word, and no link of plain "
                        "characters can be made for it" +
-                       (link.empty() ? std::string(" (no data folder)") : " in " + FolderOf(link)) + ".\n";
+                       (link.empty() ? std::string(" (no data folder)")
+                                     : " in " + ShownInMessage(FolderOf(link))) +
+                       ".\n";
             } else if (!MakeProgramLink(link, path, problem)) {
                 Err() << problem << "\n";
                 return 1;
@@ -420,6 +423,47 @@ std::string HandedWindow(const std::vector<std::string>& arguments, const Enviro
             from = arguments[i];
         }
     return given;
+}
+
+// Whether the start only tells how the program is used: without
+// arguments, with --help, with a first argument it does not know, or a
+// preview without the number of its window.
+bool TellsOnlyUsage(const Arguments& parsed)
+{
+    unsigned long window = 0;
+    switch (parsed.which) {
+    case Switch::kNone:
+    case Switch::kUnknown:
+    case Switch::kHelp:
+        return true;
+    case Switch::kPreview:
+        return !ParseWindowArgument(parsed.second, window);
+    default:
+        return false;
+    }
+}
+
+// The exit code of a start that only tells the usage.
+int TellUsage(const std::vector<std::string>& arguments, const Arguments& parsed, const SaverHost& host)
+{
+    switch (parsed.which) {
+    case Switch::kHelp:
+        Help(host);
+        return 0;
+    case Switch::kNone:
+        Usage(host, *host.err);
+        return 0;
+    case Switch::kUnknown:
+        // A desktop that starts us with what we do not know must hear of a
+        // failure, or it starts us again and again.
+        *host.err << "unknown argument \"" << arguments[0] << "\"\n";
+        Usage(host, *host.err);
+        return 2;
+    default:
+        *host.err << "the preview needs the number of its window, not \"" << parsed.second << "\"\n";
+        Usage(host, *host.err);
+        return 2;
+    }
 }
 
 bool StartDetached(const std::string& program)
@@ -574,10 +618,11 @@ std::string PlayerPageUrl()
 
 bool AsksRunningCopiesToMakeWay(const std::vector<std::string>& arguments, const Environment& environment)
 {
-    if (arguments.empty())
+    const Arguments parsed = ClassifyArguments(arguments);
+    if (TellsOnlyUsage(parsed))
         return false;
     std::string from;
-    return !ClassifyArguments(arguments).root || HandedWindow(arguments, environment, from).empty();
+    return !parsed.root || HandedWindow(arguments, environment, from).empty();
 }
 
 bool ParseWindowArgument(const std::string& text, unsigned long& id)
@@ -632,25 +677,12 @@ bool DetectPlayer(const SaverHost& host)
 int ScreensaverMain(const std::vector<std::string>& arguments, const SaverHost& host)
 {
     const Arguments parsed = ClassifyArguments(arguments);
+    if (TellsOnlyUsage(parsed))
+        return TellUsage(arguments, parsed, host);
     unsigned long window = 0;
-    if (parsed.which == Switch::kPreview && !ParseWindowArgument(parsed.second, window)) {
-        *host.err << "the preview needs the number of its window, not \"" << parsed.second << "\"\n";
-        Usage(host, *host.err);
-        return 2;
-    }
+    if (parsed.which == Switch::kPreview)
+        ParseWindowArgument(parsed.second, window);
     switch (parsed.which) {
-    case Switch::kNone:
-        Usage(host, *host.err);
-        return 0;
-    case Switch::kUnknown:
-        // A desktop that starts us with what we do not know must hear of a
-        // failure, or it starts us again and again.
-        *host.err << "unknown argument \"" << arguments[0] << "\"\n";
-        Usage(host, *host.err);
-        return 2;
-    case Switch::kHelp:
-        Help(host);
-        return 0;
     case Switch::kLegacyWinOcx:
         if (!host.openUrl || !host.openUrl(VMR4_SAVER_UPDATE_URL)) {
             *host.err << "cannot open " << VMR4_SAVER_UPDATE_URL << "\n";

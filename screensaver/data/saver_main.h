@@ -118,11 +118,13 @@ std::string XScreenSaverProgramLine(const std::string& title, const std::string&
 std::string PlayerPageUrl();
 
 // Whether a start asks the copies already running to make way for it: every
-// start with arguments, but a "-root" copy in a window another program
-// handed over (XScreenSaver's, or its settings' preview's). That program
-// starts and ends its copies itself, one in each of its windows at once: a
-// copy that ended another would only have it started again, which ends this
-// one in turn.
+// start but one that only tells how the program is used (no arguments,
+// --help, a first argument it does not know, a preview without its window),
+// which touches no running copy, and a "-root" copy in a window another
+// program handed over (XScreenSaver's, or its settings' preview's). That
+// program starts and ends its copies itself, one in each of its windows at
+// once: a copy that ended another would only have it started again, which
+// ends this one in turn.
 bool AsksRunningCopiesToMakeWay(const std::vector<std::string>& arguments, const Environment& environment);
 // A window id as the desktop hands it over: decimal, or hexadecimal after
 // "0x"; false for anything else or 0.

@@ -422,6 +422,63 @@ TEST_F(SaverMainTest, NoArgumentsOrAnUnknownSwitchGiveUsageAndHelpGoesToOutput)
     EXPECT_NE(access((m_folder.Path() + "/home").c_str(), F_OK), 0) << "nothing read or written";
 }
 
+// A start that only tells how the program is used leaves the running copies
+// be: asked for help while a copy plays, it would end that copy. Every other
+// start asks them to make way, as it did; what is asked and what is printed
+// follow one decision.
+TEST_F(SaverMainTest, OnlyAStartThatTellsTheUsageLeavesTheRunningCopiesBe)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        bool asks;
+    } cases[] = {
+        {{}, false},
+        {{"--help"}, false},
+        {{"--HELP"}, false},
+        {{"-h"}, false},
+        {{"-x"}, false},
+        {{"help"}, false},
+        {{"--runs"}, false},
+        {{"--run", "--help"}, true},
+        // A preview without the number of its window is a wrong command line.
+        {{"/p"}, false},
+        {{"--preview"}, false},
+        {{"--preview", "abc"}, false},
+        {{"-window-id", "0"}, false},
+        {{"-password"}, false},
+        {{"/p", "1234"}, true},
+        {{"--window-id", "0x2b"}, true},
+        {{"--run"}, true},
+        {{"/s"}, true},
+        {{"stop"}, true},
+        {{"--root"}, true},
+        {{""}, true},
+        {{"--settings"}, true},
+        {{"/c"}, true},
+        {{"--password"}, true},
+        {{"-setasdefault"}, true},
+        {{"-openproperties"}, true},
+        {{"-deletetempfiles"}, true},
+        {{"-is_detector"}, true},
+        {{"-is_detector2"}, true},
+        {{"-compile"}, true},
+        {{"-is_createtemplate"}, true},
+        {{"-legacywinocx"}, true},
+    };
+    for (const auto& c : cases) {
+        std::string shown = "(none)";
+        for (const std::string& argument : c.arguments)
+            shown += " \"" + argument + "\"";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(AsksRunningCopiesToMakeWay(c.arguments, m_host.environment), c.asks);
+        Main(c.arguments);
+        const bool toldUsage =
+            (m_out.str() + m_err.str()).find("usage: test.scr [--run") != std::string::npos;
+        EXPECT_EQ(toldUsage, !c.asks) << m_out.str() << m_err.str();
+    }
+}
+
 TEST_F(SaverMainTest, RunExtractsItsMovieAndAdditionalFilesAndStoresTheDisplayChoice)
 {
     ASSERT_EQ(Main({"/S"}), 0) << m_err.str();
@@ -750,6 +807,39 @@ TEST_F(SaverMainTest, SetAsDefaultStoresThePathAndPrintsTheProgramLine)
     std::filesystem::remove(m_folder.Path() + "/another copy.scr");
     EXPECT_EQ(Main({"-deletetempfiles"}), 0) << m_err.str();
     EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+// The refusal of a path XScreenSaver cannot hold shows the path as the
+// screensaver's other messages do: a control character escaped, never raw.
+TEST_F(SaverMainTest, SetAsDefaultShowsTheRefusedPathEscaped)
+{
+    const std::string folder = m_folder.Path();
+    const struct
+    {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"two\nlines.scr", "\"" + folder + "/two\\nlines.scr\""},
+        {"tab\t.scr", "\"" + folder + "/tab\\t.scr\""},
+        {"clear\x1b[2J\r.scr", "\"" + folder + "/clear\\x1b[2J\\r.scr\""},
+        {"\"bell\"\a.scr", "\"" + folder + "/\\\"bell\\\"\\x07.scr\""},
+        // A backslash alone moves no cursor: the path shows as it is.
+        {"back\\slash.scr", folder + "/back\\slash.scr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string path = folder + "/" + c.name;
+        ASSERT_EQ(rename(m_program.c_str(), path.c_str()), 0);
+        m_host.programPath = path;
+        EXPECT_EQ(Main({"-setasdefault"}), 1);
+        EXPECT_EQ(m_err.str(), "cannot make " + c.shown +
+                                   " the screensaver: XScreenSaver's settings cannot hold a path with a "
+                                   "backslash or a control character (a line break, a tab); move or rename "
+                                   "it and try again\n");
+        EXPECT_EQ(m_out.str(), "");
+        EXPECT_EQ(ReadStoreText(m_store, DesktopKey(), "ScreensaverPath"), "");
+        ASSERT_EQ(rename(path.c_str(), m_program.c_str()), 0);
+    }
 }
 
 // A damaged copy, or the bare program, is refused as every mode refuses

@@ -8,6 +8,7 @@
 #include "screensaver/data/elf_image.h"
 #include "screensaver/data/saver_cache.h"
 #include "screensaver/data/saver_pieces.h"
+#include "screensaver/data/shown_in_message.h"
 #include "tools/make_sample_content/saver_movies.h"
 #include "tools/swf_writer/swf_writer.h"
 
@@ -30,6 +31,8 @@
 extern char** environ;
 
 namespace {
+
+using saver::ShownInMessage;
 
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -172,37 +175,6 @@ bool IsControl(char c)
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
 }
 
-// A path or name as a message shows it: as it stands, or, when it holds a
-// control character (which would move the terminal's cursor, or worse), in
-// double quotes with every such byte, every backslash and every quote
-// escaped.
-std::string Shown(const std::string& text)
-{
-    bool plain = true;
-    for (char c : text)
-        plain = plain && !IsControl(c);
-    if (plain)
-        return text;
-    static const char kHex[] = "0123456789abcdef";
-    std::string shown = "\"";
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '"')
-            shown += std::string("\\") + c;
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (IsControl(c))
-            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
-        else
-            shown += c;
-    }
-    return shown + "\"";
-}
-
 // What goes to the terminal holds no control character, whatever a message
 // was made of.
 std::string Printable(const std::string& message)
@@ -241,13 +213,14 @@ int ReadInput(const std::string& path, std::string& bytes)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return Refuse("cannot read " + Shown(path) + ": " + std::strerror(errno));
+        return Refuse("cannot read " + ShownInMessage(path) + ": " + std::strerror(errno));
     struct stat info;
     int code = 0;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        code = Refuse(Shown(path) + " is not a regular file");
+        code = Refuse(ShownInMessage(path) + " is not a regular file");
     else if (info.st_size > kMaxInputBytes)
-        code = Refuse(Shown(path) + " is larger than " + MaxInputText() + ", the most a file may have here");
+        code = Refuse(ShownInMessage(path) + " is larger than " + MaxInputText() +
+                      ", the most a file may have here");
     if (code != 0) {
         close(fd);
         return code;
@@ -261,7 +234,7 @@ int ReadInput(const std::string& path, std::string& bytes)
         if (n < 0) {
             const std::string reason = std::strerror(errno);
             close(fd);
-            return Refuse("cannot read " + Shown(path) + ": " + reason);
+            return Refuse("cannot read " + ShownInMessage(path) + ": " + reason);
         }
         if (n == 0)
             break; // it shrank while being read: what is there is the file
@@ -323,8 +296,9 @@ std::string BaseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Runs the build mode; what it says goes into said, one line, so that a
-// path in it reaches the terminal as Shown() shows it.
+// Runs the build mode; what it says, on either stream, goes into said, one
+// line, so that a path in it reaches the terminal as ShownInMessage() shows
+// it.
 int RunBuild(const std::string& program, std::string& said)
 {
     std::string path = program, flag = "-is_createtemplate";
@@ -333,6 +307,7 @@ int RunBuild(const std::string& program, std::string& said)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -345,7 +320,7 @@ int RunBuild(const std::string& program, std::string& said)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
-    said = Shown(text);
+    said = ShownInMessage(text);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -355,15 +330,15 @@ std::string FurtherNameProblem(const std::string& path, const std::string& fileN
     // The screensaver keeps its names in an index whose entries end at "|",
     // and takes no name with a backslash (a folder's separator elsewhere).
     if (fileName.find('|') != std::string::npos)
-        return "the further file " + Shown(path) +
+        return "the further file " + ShownInMessage(path) +
                ": its name holds \"|\", which the screensaver's index cannot carry; rename it";
     if (fileName.find('\\') != std::string::npos)
-        return "the further file " + Shown(path) +
+        return "the further file " + ShownInMessage(path) +
                ": its name holds a backslash, which the screensaver takes in no file name; rename it";
     if (!saver::IsSafeFileName(fileName))
-        return Shown(path) + " names no file";
+        return ShownInMessage(path) + " names no file";
     if (Lower(fileName).compare(0, 9, "scrnsave.") == 0)
-        return Shown(fileName) + " is a name the screensaver gives its own movies";
+        return ShownInMessage(fileName) + " is a name the screensaver gives its own movies";
     return {};
 }
 
@@ -376,7 +351,7 @@ std::string PictureProblem(const std::string& path, const std::string& bytes, bo
                          : host::canvas::DecodeBmp(bytes, decoded, &problem);
     if (ok && !decoded.Empty())
         return {};
-    return "the picture " + Shown(path) + " is no " + (jpeg ? "JPEG" : "BMP") +
+    return "the picture " + ShownInMessage(path) + " is no " + (jpeg ? "JPEG" : "BMP") +
            " that can be shown: " + (problem.empty() ? std::string("it holds no pixels") : problem);
 }
 
@@ -415,7 +390,7 @@ int main(int argc, char** argv)
             known = known || argument == option;
         if (!known)
             return UsageError((argument.compare(0, 2, "--") == 0 ? "unknown option " : "unknown argument ") +
-                              Shown(argument));
+                              ShownInMessage(argument));
         if (i + 1 >= argc)
             return UsageError(argument + " needs a value");
         const std::string value = argv[++i];
@@ -441,7 +416,7 @@ int main(int argc, char** argv)
             const int n = digits ? std::stoi(number) : 0;
             if (equals == std::string::npos || n < 1 || n > 42)
                 return UsageError("--item needs <n>=<text> with n from 1 to 42, not " +
-                                  Shown("\"" + value + "\""));
+                                  ShownInMessage("\"" + value + "\""));
             items.push_back({n, value.substr(equals + 1)});
         } else {
             further.push_back(value);
@@ -475,7 +450,7 @@ int main(int argc, char** argv)
             return Refuse(problem);
         for (const auto& taken : furtherFiles)
             if (taken.fileName == file.fileName)
-                return Refuse("two further files are named " + Shown(file.fileName));
+                return Refuse("two further files are named " + ShownInMessage(file.fileName));
         furtherFiles.push_back(file);
     }
 
@@ -485,7 +460,7 @@ int main(int argc, char** argv)
     if (!picture.empty()) {
         const std::string extension = Lower(picture.substr(picture.find_last_of('.') + 1));
         if (extension != "bmp" && extension != "jpg" && extension != "jpeg")
-            return Refuse("the picture " + Shown(picture) + " is neither .bmp nor .jpg");
+            return Refuse("the picture " + ShownInMessage(picture) + " is neither .bmp nor .jpg");
         jpeg = extension != "bmp";
         if (const int code = ReadInput(picture, pictureBytes))
             return code;
@@ -510,7 +485,7 @@ int main(int argc, char** argv)
             if (const int code = ReadInput(movie.second, bytes))
                 return code;
             if (!IsMovie(bytes))
-                return Refuse(Shown(movie.second) + " is no movie (.swf)");
+                return Refuse(ShownInMessage(movie.second) + " is no movie (.swf)");
             content.files.push_back({movie.first, bytes});
             settingsMovie = settingsMovie || movie.first == "SetSWF";
         }
@@ -534,7 +509,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < further.size(); ++i) {
         for (const auto& taken : content.additional)
             if (taken.fileName == furtherFiles[i].fileName)
-                return Refuse("two further files are named " + Shown(taken.fileName));
+                return Refuse("two further files are named " + ShownInMessage(taken.fileName));
         if (const int code = ReadInput(further[i], furtherFiles[i].bytes))
             return code;
         content.additional.push_back(furtherFiles[i]);
@@ -552,7 +527,8 @@ int main(int argc, char** argv)
     const std::string outFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
     std::string work = outFolder + "/.make_screensaver-XXXXXX";
     if (!mkdtemp(&work[0]))
-        return Fail("cannot make a work folder in " + Shown(outFolder) + ": " + std::strerror(errno));
+        return Fail("cannot make a work folder in " + ShownInMessage(outFolder) + ": " +
+                    std::strerror(errno));
     auto cleanUp = [&] {
         std::string problem;
         saver::RemoveTree(work, problem);
@@ -561,12 +537,12 @@ int main(int argc, char** argv)
 
     if (!WriteFile(base, programBytes) || chmod(base.c_str(), 0755) != 0) {
         cleanUp();
-        return Fail("cannot copy " + Shown(program) + " to " + Shown(base));
+        return Fail("cannot copy " + ShownInMessage(program) + " to " + ShownInMessage(base));
     }
     const uint64_t blockOffset = saver::ElfImageEnd(base);
     if (blockOffset == 0) {
         cleanUp();
-        return Refuse(Shown(program) + " is not a program this tool knows");
+        return Refuse(ShownInMessage(program) + " is not a program this tool knows");
     }
     saver::SaverPieces pieces;
     std::string problem;
@@ -580,29 +556,39 @@ int main(int argc, char** argv)
         written = written && WriteFile(base + piece.extension, piece.bytes);
     if (!written) {
         cleanUp();
-        return Fail("cannot write the pieces in " + Shown(work));
+        return Fail("cannot write the pieces in " + ShownInMessage(work));
     }
 
     std::string said;
     const int code = RunBuild(base, said);
     if (code != 0) {
         cleanUp();
-        return Fail("the build of " + Shown(base + ".scr") + " failed" +
+        return Fail("the build of " + ShownInMessage(base + ".scr") + " failed" +
                     (code > 0 ? " (exit " + std::to_string(code) + ")" : "") +
                     (said.empty() ? std::string() : ": " + said));
+    }
+    // The screensaver program's build mode ends well only once the
+    // screensaver is made; a program that is not it knows no such mode.
+    struct stat made;
+    if (stat((base + ".scr").c_str(), &made) != 0) {
+        cleanUp();
+        return Refuse(ShownInMessage(program) +
+                      " is not the screensaver program: started with -is_createtemplate (the screensaver "
+                      "program's build mode), it ended with exit code 0 but made no screensaver" +
+                      (said.empty() ? std::string() : "; it said: " + said));
     }
     if (std::rename((base + ".scr").c_str(), out.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         cleanUp();
-        return Fail("cannot move the screensaver to " + Shown(out) + ": " + reason);
+        return Fail("cannot move the screensaver to " + ShownInMessage(out) + ": " + reason);
     }
     cleanUp();
     // The screensaver plays through the movie host beside it; without one
     // it shows its "no player" form, which its author had better know now.
-    const std::string missing = host::movie::MissingPlayerClauseIn(outFolder);
+    const std::string missing = host::movie::MissingPlayerClauseIn(outFolder, ShownInMessage);
     if (!missing.empty())
         std::cerr << "make_screensaver: warning: "
-                  << Printable(missing + " beside " + Shown(out) +
+                  << Printable(missing + " beside " + ShownInMessage(out) +
                                ": the screensaver shows its \"no player\" form until movie-host and ruffle/ "
                                "from the build's bin/ are put there")
                   << "\n";

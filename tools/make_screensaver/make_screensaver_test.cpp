@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -487,6 +488,66 @@ TEST_F(SampleSaverTest, WarnsWhenThePlayerIsNotBesideTheScreensaver)
     const Outcome made = Make(SAVER_PROGRAM, m_folder.Path() + "/beside.scr");
     ASSERT_EQ(made.code, 0) << made.err;
     EXPECT_EQ(made.err, "");
+}
+
+// What the tool says of a folder or a program with a control character in
+// its path, and of a program that is not the screensaver program, line for
+// line: every path shown as its other messages show one, and a wrong
+// program named as such, with how that was told.
+TEST_F(SampleSaverTest, ItsWarningsAndRefusalsShowPathsEscapedAndNameAWrongProgram)
+{
+    const std::string folder = m_folder.Path();
+    m_folder.Write("main.swf", FlatMovie(10, 10, {1, 2, 3}));
+    m_folder.Write("settings.swf", FlatMovie(10, 10, {4, 5, 6}));
+    m_folder.Write("player half/ruffle/ruffle.js", "// the player");
+    m_folder.Write("tab\there/ruffle/ruffle.js", "// the player");
+    m_folder.Write("true", saver::testing::ReadBytes("/bin/true"));
+    m_folder.Write("not\asaver\n", saver::testing::ReadBytes("/bin/true"));
+    m_folder.Write("echo", saver::testing::ReadBytes("/bin/echo"));
+    const std::string noPlayer =
+        ": the screensaver shows its \"no player\" form until movie-host and ruffle/ "
+        "from the build's bin/ are put there\n";
+    const std::string notTheProgram =
+        " is not the screensaver program: started with -is_createtemplate (the screensaver program's "
+        "build mode), it ended with exit code 0 but made no screensaver";
+    const struct
+    {
+        std::string program, out;
+        int code;
+        std::string err;
+    } cases[] = {
+        {SAVER_PROGRAM, folder + "/player half/x.scr", 0,
+         "make_screensaver: warning: " + folder + "/player half/movie-host is missing beside " + folder +
+             "/player half/x.scr" + noPlayer},
+        {SAVER_PROGRAM, folder + "/clear\x1b[2J/x.scr", 0,
+         "make_screensaver: warning: \"" + folder + "/clear\\x1b[2J/movie-host\" and \"" + folder +
+             "/clear\\x1b[2J/ruffle/\" are missing beside \"" + folder + "/clear\\x1b[2J/x.scr\"" + noPlayer},
+        {SAVER_PROGRAM, folder + "/two\nlines/x.scr", 0,
+         "make_screensaver: warning: \"" + folder + "/two\\nlines/movie-host\" and \"" + folder +
+             "/two\\nlines/ruffle/\" are missing beside \"" + folder + "/two\\nlines/x.scr\"" + noPlayer},
+        {SAVER_PROGRAM, folder + "/tab\there/x.scr", 0,
+         "make_screensaver: warning: \"" + folder + "/tab\\there/movie-host\" is missing beside \"" + folder +
+             "/tab\\there/x.scr\"" + noPlayer},
+        {folder + "/true", folder + "/x.scr", 2,
+         "make_screensaver: " + folder + "/true" + notTheProgram + "\n"},
+        {folder + "/not\asaver\n", folder + "/x.scr", 2,
+         "make_screensaver: \"" + folder + "/not\\x07saver\\n\"" + notTheProgram + "\n"},
+        // What it said, on either stream, is told with it.
+        {folder + "/echo", folder + "/x.scr", 2,
+         "make_screensaver: " + folder + "/echo" + notTheProgram + "; it said: -is_createtemplate\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const std::string outFolder = c.out.substr(0, c.out.rfind('/'));
+        ASSERT_TRUE(mkdir(outFolder.c_str(), 0700) == 0 || errno == EEXIST) << outFolder;
+        const Outcome made = Start({MAKE_SCREENSAVER, "--program", c.program, "--out", c.out, "--main",
+                                    folder + "/main.swf", "--settings", folder + "/settings.swf"});
+        EXPECT_EQ(made.code, c.code);
+        EXPECT_EQ(made.err, c.err);
+        EXPECT_EQ(made.out, "");
+        EXPECT_EQ(access(c.out.c_str(), F_OK) == 0, c.code == 0);
+        EXPECT_EQ(WorkFolders(outFolder), 0);
+    }
 }
 
 } // namespace
