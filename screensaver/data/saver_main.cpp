@@ -34,6 +34,13 @@ namespace saver {
 
 namespace {
 
+// An argument in double quotes, its control characters escaped.
+std::string Quoted(const std::string& text)
+{
+    const std::string shown = ShownInMessage(text);
+    return shown == text ? "\"" + text + "\"" : shown;
+}
+
 bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -156,7 +163,7 @@ struct Saver
 
     int Damaged(const std::string& what) const
     {
-        Err() << "damaged screensaver data in " << block.Path() << ": " << what << "\n";
+        Err() << "damaged screensaver data in " << ShownInMessage(block.Path()) << ": " << what << "\n";
         return 1;
     }
 
@@ -456,11 +463,11 @@ int TellUsage(const std::vector<std::string>& arguments, const Arguments& parsed
     case Switch::kUnknown:
         // A desktop that starts us with what we do not know must hear of a
         // failure, or it starts us again and again.
-        *host.err << "unknown argument \"" << arguments[0] << "\"\n";
+        *host.err << "unknown argument " << Quoted(arguments[0]) << "\n";
         Usage(host, *host.err);
         return 2;
     default:
-        *host.err << "the preview needs the number of its window, not \"" << parsed.second << "\"\n";
+        *host.err << "the preview needs the number of its window, not " << Quoted(parsed.second) << "\n";
         Usage(host, *host.err);
         return 2;
     }

@@ -413,6 +413,12 @@ TEST_F(SaverMainTest, NoArgumentsOrAnUnknownSwitchGiveUsageAndHelpGoesToOutput)
             << m_err.str();
         EXPECT_EQ(m_out.str(), "");
     }
+    // Whatever the desktop passed shows as text, not as terminal commands.
+    EXPECT_EQ(Main({"-\x1b[2J"}), 2);
+    EXPECT_EQ(m_err.str().rfind("unknown argument \"-\\x1b[2J\"\n", 0), 0u) << m_err.str();
+    EXPECT_EQ(Main({"/p", "1\n2"}), 2);
+    EXPECT_EQ(m_err.str().rfind("the preview needs the number of its window, not \"1\\n2\"\n", 0), 0u)
+        << m_err.str();
     EXPECT_EQ(Main({"--help"}), 0);
     EXPECT_EQ(m_out.str().rfind("usage: test.scr", 0), 0u);
     EXPECT_NE(m_out.str().find("-deletetempfiles"), std::string::npos);
