@@ -22,8 +22,6 @@ uint32_t PixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-} // namespace
-
 TEST_F(ContextTest, AClearFillsTheViewportOfTheBackBufferOnly)
 {
     std::string error;
@@ -187,3 +185,5 @@ TEST_F(ContextTest, TheWindowShowsTheBackBufferPixelForPixelOrScaledIntoItsMiddl
         EXPECT_EQ(context->TakeError(), "");
     }
 }
+
+} // namespace

@@ -112,8 +112,6 @@ protected:
     int m_height;
 };
 
-} // namespace
-
 TEST_F(StillFrames, AFrameLikeTheOneOnShowIsNeitherDrawnNorShownAndThePictureStays)
 {
     StillFrame();
@@ -335,8 +333,6 @@ TEST_F(StillFrames, AScreenThatChangesEverywhereIsDrawnAsItComesUntilItComesToRe
     EXPECT_EQ(At(28, 28), kBlue);
 }
 
-namespace {
-
 struct ColouredVertex
 {
     float x, y, z;
@@ -388,8 +384,6 @@ void MovingFrame(GlDevice& device, int frame)
     const float from = frame % 2 == 0 ? 20.0f : 22.0f;
     DrawScreenRectangle(device, from, 8, from + 10, 28, 0x80FFFFFFu);
 }
-
-} // namespace
 
 TEST_F(StillFrames, OnlyThePartOfTheBackBufferThatChangedIsDrawnAgainAndExactlyAsAtOnce)
 {
@@ -538,8 +532,6 @@ TEST_F(StillFrames, ASquareThatComesOrGoesIsDrawnAgainOnlyWhereItIsOrWasAndExact
     EXPECT_EQ(context->FramesShownInPart() - inPart, 4u);
 }
 
-namespace {
-
 constexpr int kSceneWidth = 320;
 constexpr int kSceneHeight = 240;
 
@@ -672,8 +664,6 @@ StillFramesOfAScene::Look SceneAt(int frame)
         look.background = kRed;
     return look;
 }
-
-} // namespace
 
 TEST_F(StillFramesOfAScene, FramesDrawnInPartsAreEveryPixelTheFramesDrawnWhole)
 {
@@ -982,3 +972,5 @@ TEST_F(StillFrames, TheWindowShowsAfterFramesGivenInPartWhatItShowsAfterFramesGi
             EXPECT_TRUE(shown[1][frame] == shown[0][frame]) << "frame " << frame;
     }
 }
+
+} // namespace
