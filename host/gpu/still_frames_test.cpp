@@ -299,10 +299,12 @@ TEST_F(StillFrames, AScreenThatChangesEverywhereIsDrawnAsItComesUntilItComesToRe
         Rectangle(0, 0, 16, 32, kRed);
         const bool atOnce = device->DrawCount() != draws;
         drawnAtOnce += atOnce ? 1 : 0;
-        if (frame < 7)
+        if (frame < 7) {
             EXPECT_FALSE(atOnce) << "recorded while it may yet come to rest";
-        if (frame >= 12 && frame < 36)
+        }
+        if (frame >= 12 && frame < 36) {
             EXPECT_TRUE(atOnce);
+        }
         EXPECT_TRUE(Shown());
         EXPECT_EQ(At(4, 4), kRed);
         EXPECT_EQ(At(24, 4), background);
