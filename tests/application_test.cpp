@@ -166,8 +166,6 @@ protected:
     std::filesystem::path m_cwd;
 };
 
-} // namespace
-
 TEST_F(Application, TheTestGameOpensItsWindowRunsThirtyFramesAndExitsCleanly)
 {
     uint32_t cleared = 0;
@@ -504,8 +502,6 @@ TEST_F(Application, MultisamplingFallsBackToWhatTheDeviceCanMake)
     EXPECT_EQ(samples, 4);
 }
 
-namespace {
-
 host::window::Event Key(host::window::EventKind kind, int virtualKey, int modifiers = 0,
                         bool extended = false)
 {
@@ -536,8 +532,6 @@ host::window::Event Simple(host::window::EventKind kind)
 }
 
 using Seen = std::tuple<int, int, int>; // type, data, modifiers
-
-} // namespace
 
 TEST_F(Application, WindowEventsBecomePlatformEventsWithTheirCharacters)
 {
@@ -616,15 +610,11 @@ TEST_F(Application, WindowEventsBecomePlatformEventsWithTheirCharacters)
     EXPECT_EQ(g_game.shutdowns, 1);
 }
 
-namespace {
-
 std::atomic<unsigned> g_now{0};
 unsigned FakeTimer()
 {
     return g_now.load();
 }
-
-} // namespace
 
 TEST_F(Application, ARestingPointerHoversEveryHoverTimeUntilItLeaves)
 {
@@ -914,3 +904,5 @@ TEST_F(Application, AGameThatSetsNoDisplayModeGetsTheDefaultWindow)
     EXPECT_EQ(Run(""), 0);
     EXPECT_EQ(width, 640);
 }
+
+} // namespace

@@ -173,8 +173,6 @@ protected:
     std::filesystem::path m_cwd;
 };
 
-} // namespace
-
 TEST_F(Engine, TheTestGameRunsOnTheInstalledEnginePartsAndExitsWithItsPosts)
 {
     WriteAsset("scripts/hello.lua", "return 42\n");
@@ -339,3 +337,5 @@ TEST_F(Engine, TextFromGlyphPagesMatchesItsSpansAndComesBackAfterADeviceReset)
         EXPECT_GT(inked, 300u);
     }
 }
+
+} // namespace

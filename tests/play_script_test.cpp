@@ -62,8 +62,6 @@ protected:
     std::string m_root;
 };
 
-} // namespace
-
 // Only the game program is built (its assets come with it), never every
 // target with the tests and benchmarks; then the game starts with the
 // arguments the script was given.
@@ -84,3 +82,5 @@ TEST_F(PlayScript, BuildsOnlyTheGameProgramAndStartsItWithItsArguments)
     EXPECT_EQ(asked.front(), "set-up");
     EXPECT_EQ(asked.back(), "VMR4 -window two words");
 }
+
+} // namespace

@@ -53,8 +53,6 @@ public:
     int sets = 0;
 };
 
-} // namespace
-
 TEST_F(ClockTest, NewClockReadsZeroUntilItsFirstResumeStartsItFromZero)
 {
     auto clock = TClock::Create();
@@ -194,3 +192,5 @@ TEST_F(ClockTest, ResumePauseAndResetGoThroughTheVirtualReadingAndSetting)
     EXPECT_EQ(clock->sets, 2);
     EXPECT_EQ(clock->reads, 3);
 }
+
+} // namespace

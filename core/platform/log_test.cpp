@@ -77,8 +77,6 @@ int LineNumberAt(const std::string& log, size_t at)
     return log.compare(at + kPrefixLength, 100 - kPrefixLength - 1, NumberedText(n)) == 0 ? n : -1;
 }
 
-} // namespace
-
 TEST_F(LogTest, LineIsLocalCtimeStampColonTextNewline)
 {
     SetLogPath(Dir().c_str());
@@ -381,3 +379,5 @@ TEST_F(LogTest, DeviceErrorsCarryTheirTextCodeFileAndLine)
     EXPECT_EQ(log.substr(2 * kPrefixLength + first.size()),
               "DX Error: out of memory (0x8007000e), File texture.cpp, Line 7\n");
 }
+
+} // namespace

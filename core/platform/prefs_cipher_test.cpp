@@ -54,8 +54,6 @@ protected:
     ~MoreThan12() override { SetSetting("encryption", ""); }
 };
 
-} // namespace
-
 TEST(PrefsCipher, StringsComeBackAsTheyWent)
 {
     PrefsCipher cipher("sampleKeyEXT");
@@ -207,3 +205,5 @@ TEST(PrefsCipher, AnotherKeyDoesNotGiveTheTextBack)
     const str sealed = right.EncryptString("computer-1234");
     EXPECT_NE(std::string(wrong.DecryptString(sealed).c_str()), "computer-1234");
 }
+
+} // namespace

@@ -10,8 +10,7 @@
 
 namespace QL50 {
 
-TDrawCache::TDrawCache(TRendererState* state, TRenderDevice* device)
-    : m_state(state), m_device(device), m_batch(4, nullptr, 0)
+TDrawCache::TDrawCache(TRenderDevice* device) : m_device(device), m_batch(4, nullptr, 0)
 {
 }
 

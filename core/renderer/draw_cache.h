@@ -9,7 +9,6 @@ namespace QL50 {
 
 class TRenderDevice;
 class TTexture;
-struct TRendererState;
 
 // Collects the vertices of consecutive draws that share device state into
 // one buffer and submits them as one triangle list. 2D quads (fans of four)
@@ -28,7 +27,7 @@ public:
     static constexpr unsigned kMaxBatchVertices = 65535;
     static constexpr unsigned kMaxBufferBytes = 2 * 1024 * 1024;
 
-    TDrawCache(TRendererState* state, TRenderDevice* device);
+    explicit TDrawCache(TRenderDevice* device);
     ~TDrawCache();
 
     TDrawCache(const TDrawCache&) = delete;
@@ -57,7 +56,6 @@ private:
     void DrawOversized(int primitive, TVertexArray& vertices, const uint16_t* indices, unsigned indexCount);
     void RecordTextureUse();
 
-    TRendererState* m_state;
     TRenderDevice* m_device;
     std::unique_ptr<uint8_t[]> m_vertexBuffer;
     unsigned m_vertexCapacity = 0;

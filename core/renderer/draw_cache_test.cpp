@@ -33,7 +33,7 @@ protected:
 
     TLogCapture m_log;
     FakeDevice m_device;
-    TDrawCache m_cache{nullptr, &m_device};
+    TDrawCache m_cache{&m_device};
 };
 
 TEST_F(DrawCacheTest, TwoQuadsBecomeOneIndexedListOfEightVertices)
@@ -153,7 +153,7 @@ TEST_F(DrawCacheTest, TheBufferFollowsTheDeviceLimitUpToTwoMegabytes)
 
     FakeDevice small;
     small.maxPrimitiveCount = 100;
-    TDrawCache cache(nullptr, &small);
+    TDrawCache cache(&small);
     cache.Initialise();
     EXPECT_EQ(cache.GetVertexCapacity(), 2800u);
     const unsigned expected[4] = {2800 / 32, 2800 / 24, 2800 / 24, 2800 / 28};
@@ -251,7 +251,7 @@ TEST_F(DrawCacheTest, EachRegionOfABatchTakesItsOwnRectangleReadAgainForTheNextB
 TEST_F(DrawCacheTest, NothingIsDrawnBeforeInitialisation)
 {
     FakeDevice device;
-    TDrawCache cache(nullptr, &device);
+    TDrawCache cache(&device);
     std::vector<T2dVertex> vertices = Vertices(6);
     TVertexArray array = TVertexArray::From2dVertices(vertices.data(), 6);
     cache.Add(kTriangleList, array);

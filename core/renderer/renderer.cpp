@@ -80,7 +80,7 @@ void TRenderer::DestroyInstance()
 TRenderer::TRenderer(std::unique_ptr<TRenderDevice> device) : m_state(new TRendererState)
 {
     m_device = std::move(device);
-    m_state->drawCache.reset(new TDrawCache(m_state.get(), m_device.get()));
+    m_state->drawCache.reset(new TDrawCache(m_device.get()));
     m_state->default2dEffect = std::make_shared<T2dEffect>();
     TLoader::SetRendererMutex(&m_state->mutex);
     TLoader::SetNoDeviceQuery(&NoDeviceForLoads);

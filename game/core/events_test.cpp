@@ -25,6 +25,11 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The replaced delete frees what the replaced new took from malloc; inlined
+// where a test is made with new, GCC sees only a free of a pointer from
+// operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
@@ -34,6 +39,7 @@ void operator delete(void* memory, std::size_t) noexcept
 {
     std::free(memory);
 }
+#pragma GCC diagnostic pop
 
 namespace zandor_interactive {
 namespace {

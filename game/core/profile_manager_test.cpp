@@ -279,8 +279,9 @@ TEST_F(ProfileManagerTest, AListAnotherProcessHoldsIsToldWheneverTheHoldBeginsAn
             // leaves the player in play alone, not names made up.
             const std::vector<str> names = Profiles().GetProfileNames();
             ASSERT_EQ(names.size(), inPlay ? 1u : 0u);
-            if (inPlay)
+            if (inPlay) {
                 EXPECT_STREQ(names[0].c_str(), "bob");
+            }
             NumberStore<2> game;
             game.value->Get() = 7;
             Profiles().SetFullScreen(false);

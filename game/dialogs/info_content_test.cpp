@@ -141,8 +141,9 @@ TEST_F(InfoContentTest, ALineKeptOnOneRowShrinksAndBreaksOnlyBeforeASlash)
         std::string joined;
         for (size_t row = 0; row < rows.size(); ++row) {
             joined += rows[row];
-            if (row > 0)
+            if (row > 0) {
                 EXPECT_EQ(rows[row][0], '/') << "row " << row << " follows a break before a slash";
+            }
             QL50::TTextGraphic measured(QL50::str(rows[row].c_str()), text.GetWidth(), 768,
                                         QL50::TTextGraphic::kNoWrap, text.GetFont(), size, nullptr);
             EXPECT_LE(measured.GetExtent()[2] - measured.GetExtent()[0], text.GetWidth()) << rows[row];

@@ -263,12 +263,8 @@ void JournalSurface::OnIndex(const std::shared_ptr<ItemButton>&)
     StartTurn(index->GetName(), kTurnLeft);
 }
 
+// Leaves the journal for where its back button leads.
 void JournalSurface::OnCloseClicked(const std::shared_ptr<ItemButton>&)
-{
-    Close();
-}
-
-void JournalSurface::Close()
 {
     JournalManager& journal = Journal();
     switch (journal.GetBackButtonDest()) {

@@ -64,8 +64,6 @@ public:
     // The page turn's moment: a pending article is shown at the key
     // "exchange".
     void OnExchangeKey(const KeyedAnimationEventArg& key);
-    // Leaves the journal for where its back button leads.
-    void Close();
 
 private:
     void OnMoveLeft(const std::shared_ptr<ItemButton>& button);

@@ -433,8 +433,9 @@ TEST_F(ArrowPlayTest, APieceTurnedOnTheBoardStaysOnCells)
             EXPECT_EQ(shown.x, centre.x);
             EXPECT_EQ(shown.y, centre.y);
         }
-        if (!roomBelow)
+        if (!roomBelow) {
             EXPECT_EQ(piece.halves[0].current, (Model::Cell{0, 0}));
+        }
     }
 }
 } // namespace

@@ -22,8 +22,6 @@ uint32_t PixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-} // namespace
-
 TEST_F(ContextTest, AClearFillsTheViewportOfTheBackBufferOnly)
 {
     std::string error;
@@ -173,10 +171,12 @@ TEST_F(ContextTest, TheWindowShowsTheBackBufferPixelForPixelOrScaledIntoItsMiddl
                     differing += at(place.x + x, place.y + y) != PixelAt(picture, w, x, y);
             EXPECT_EQ(differing, 0);
         } else {
-            if (place.y > 0)
+            if (place.y > 0) {
                 EXPECT_EQ(at(size.width / 2, place.y - 1), 0x000000ffu) << "the bar over the picture";
-            if (place.y + place.height < size.height)
+            }
+            if (place.y + place.height < size.height) {
                 EXPECT_EQ(at(size.width / 2, place.y + place.height), 0x000000ffu) << "the bar under it";
+            }
             const uint32_t colours[4] = {0xff0000ffu, 0x00ff00ffu, 0x0000ffffu, 0xffff00ffu};
             for (int q = 0; q < 4; ++q)
                 EXPECT_EQ(at(place.x + place.width * (1 + q % 2 * 2) / 4,
@@ -187,3 +187,5 @@ TEST_F(ContextTest, TheWindowShowsTheBackBufferPixelForPixelOrScaledIntoItsMiddl
         EXPECT_EQ(context->TakeError(), "");
     }
 }
+
+} // namespace

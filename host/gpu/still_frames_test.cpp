@@ -112,8 +112,6 @@ protected:
     int m_height;
 };
 
-} // namespace
-
 TEST_F(StillFrames, AFrameLikeTheOneOnShowIsNeitherDrawnNorShownAndThePictureStays)
 {
     StillFrame();
@@ -301,10 +299,12 @@ TEST_F(StillFrames, AScreenThatChangesEverywhereIsDrawnAsItComesUntilItComesToRe
         Rectangle(0, 0, 16, 32, kRed);
         const bool atOnce = device->DrawCount() != draws;
         drawnAtOnce += atOnce ? 1 : 0;
-        if (frame < 7)
+        if (frame < 7) {
             EXPECT_FALSE(atOnce) << "recorded while it may yet come to rest";
-        if (frame >= 12 && frame < 36)
+        }
+        if (frame >= 12 && frame < 36) {
             EXPECT_TRUE(atOnce);
+        }
         EXPECT_TRUE(Shown());
         EXPECT_EQ(At(4, 4), kRed);
         EXPECT_EQ(At(24, 4), background);
@@ -334,8 +334,6 @@ TEST_F(StillFrames, AScreenThatChangesEverywhereIsDrawnAsItComesUntilItComesToRe
     EXPECT_EQ(At(4, 4), kRed);
     EXPECT_EQ(At(28, 28), kBlue);
 }
-
-namespace {
 
 struct ColouredVertex
 {
@@ -388,8 +386,6 @@ void MovingFrame(GlDevice& device, int frame)
     const float from = frame % 2 == 0 ? 20.0f : 22.0f;
     DrawScreenRectangle(device, from, 8, from + 10, 28, 0x80FFFFFFu);
 }
-
-} // namespace
 
 TEST_F(StillFrames, OnlyThePartOfTheBackBufferThatChangedIsDrawnAgainAndExactlyAsAtOnce)
 {
@@ -538,8 +534,6 @@ TEST_F(StillFrames, ASquareThatComesOrGoesIsDrawnAgainOnlyWhereItIsOrWasAndExact
     EXPECT_EQ(context->FramesShownInPart() - inPart, 4u);
 }
 
-namespace {
-
 constexpr int kSceneWidth = 320;
 constexpr int kSceneHeight = 240;
 
@@ -672,8 +666,6 @@ StillFramesOfAScene::Look SceneAt(int frame)
         look.background = kRed;
     return look;
 }
-
-} // namespace
 
 TEST_F(StillFramesOfAScene, FramesDrawnInPartsAreEveryPixelTheFramesDrawnWhole)
 {
@@ -982,3 +974,5 @@ TEST_F(StillFrames, TheWindowShowsAfterFramesGivenInPartWhatItShowsAfterFramesGi
             EXPECT_TRUE(shown[1][frame] == shown[0][frame]) << "frame " << frame;
     }
 }
+
+} // namespace

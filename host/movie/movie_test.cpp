@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,21 +50,20 @@ Bytes FrameFields(int bits, int32_t xMax, int32_t yMax, uint16_t rate88, uint16_
 
 Bytes Movie(char signature, uint8_t version, const Bytes& fields, uint32_t length = 1000)
 {
-    Bytes out = {
-        uint8_t(signature),   'W', 'S', version, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
-        uint8_t(length >> 24)};
+    Bytes body = fields;
     if (signature == 'C') {
-        Bytes body = fields;
         body.resize(body.size() + 200, 0); // the rest of a movie compresses along
         uLongf packedSize = compressBound(uLong(body.size()));
         Bytes packed(packedSize);
         compress(packed.data(), &packedSize, body.data(), uLong(body.size()));
         packed.resize(packedSize);
-        out.insert(out.end(), packed.begin(), packed.end());
-    } else {
-        out.insert(out.end(), fields.begin(), fields.end());
+        body = std::move(packed);
     }
-    return out;
+    // The header goes in front of the body: the body appended to a vector
+    // of the eight header bytes makes GCC 12 see a copy past their end.
+    body.insert(body.begin(), {uint8_t(signature), 'W', 'S', version, uint8_t(length), uint8_t(length >> 8),
+                               uint8_t(length >> 16), uint8_t(length >> 24)});
+    return body;
 }
 
 TEST(MovieHeaderTest, PlainAndCompressedHeadersGiveTheFrameSizeRateAndCount)

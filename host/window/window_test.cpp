@@ -30,8 +30,6 @@ const unsigned char kTwoPixels[] = {
     0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
 };
 
-} // namespace
-
 TEST_F(WindowTest, AWindowHasTheSizeAskedForUntilItGoesFullScreen)
 {
     Window::Options options;
@@ -105,3 +103,5 @@ TEST_F(WindowTest, TheDesktopHasASize)
     EXPECT_GT(desktop.width, 0);
     EXPECT_GT(desktop.height, 0);
 }
+
+} // namespace

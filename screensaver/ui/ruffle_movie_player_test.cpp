@@ -177,8 +177,9 @@ TEST_F(RuffleMoviePlayerTest, AQuitSignalEndsEvenABusyHostAtOnce)
 {
     for (const bool signalled : {true, false}) {
         SCOPED_TRACE(signalled ? "a quit signal" : "no quit signal");
-        if (!m_player)
+        if (!m_player) {
             ASSERT_NO_FATAL_FAILURE(StartPlayer());
+        }
         const pid_t host = m_host;
         m_player->SetMenu(true);
         const auto busy = [&] {
