@@ -6,7 +6,10 @@
 
 #include "core/renderer/png_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 // The first run at the title screen: no player yet, Play asks for a name and
 // starts the story with it; the pause menu's Main menu leads back, Exit asks
@@ -410,6 +413,133 @@ TEST_F(SampleContent, TheWebsiteThatNoBrowserOpensIsShownInABox)
             EXPECT_LT(changed, pixels / 50) << "something drawn over the menu";
         }
     }
+}
+
+// The title screen's Website while the desktop's opener takes its time to
+// look for a browser (here until the test lets it answer): the frames go on
+// meanwhile, and the box fades in once it answers. A program that quits
+// while the opener still looks ends it: no process of it is left, reaped
+// or not, and the next run starts as ever.
+TEST_F(SampleContent, TheWebsiteLookupNeverHoldsTheFramesAndEndsWithTheProgram)
+{
+    const std::string bin = m_root + "/bin";
+    const std::string pidFile = bin + "/pid";
+    const std::string go = bin + "/go";
+    EnvironmentScope environment;
+    const char* path = std::getenv("PATH");
+    environment.Set("PATH", bin + ":" + (path != nullptr ? path : ""));
+    // Gone, and reaped: a process ended but not reaped still answers.
+    const auto reaped = [](pid_t pid) { return kill(pid, 0) < 0 && errno == ESRCH; };
+    const auto openerPid = [&] {
+        pid_t pid = 0;
+        std::ifstream(pidFile) >> pid;
+        return pid;
+    };
+    const auto writeOpener = [&] {
+        std::filesystem::remove_all(bin);
+        std::filesystem::create_directories(bin);
+        // No browser to be found, after a search that lasts until "go" (20
+        // seconds at least, and not much longer).
+        std::ofstream(bin + "/xdg-open")
+            << "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '" << pidFile << ".tmp'\n"
+            << "mv '" << pidFile << ".tmp' '" << pidFile << "'\n"
+            << "i=0; while [ ! -e '" << go << "' ] && [ $i -lt 400 ]; do "
+            << "sleep 0.05; i=$((i+1)); done\nexit 3\n";
+        chmod((bin + "/xdg-open").c_str(), 0755);
+    };
+    const auto clickWebsite = [](auto&) { ClickAndMoveAway(924, 714); };
+    const auto lookingUp = [&](auto&) { return std::filesystem::exists(pidFile); };
+    constexpr int kLeft = 262, kTop = 284, kWidth = 500, kHeight = 200;
+
+    {
+        SCOPED_TRACE("the program quits while the opener looks");
+        writeOpener();
+        RegisterRealHud();
+        SetSetting("sample", "title");
+        bool shown = false;
+        PlayThrough play;
+        play.EndWhenDone();
+        play.LimitEach(1500);
+        play.Add("the title screen", nullptr, TitleScreenShown);
+        play.Add("Website", clickWebsite, lookingUp);
+        play.Add("frames while it looks", nullptr, [&, frames = FramesPass(20)](auto& s) {
+            shown = shown || GameDialogueShown();
+            return frames(s);
+        });
+        ASSERT_TRUE(Played(play, 3000)) << StuckAt(play);
+        const pid_t pid = openerPid();
+        ASSERT_GT(pid, 0);
+        EXPECT_FALSE(shown);
+        EXPECT_TRUE(reaped(pid)) << "the opener outlived the program, or was left unreaped";
+        EXPECT_FALSE(std::filesystem::exists(go));
+        EXPECT_EQ(WarningsWith("could not be opened"), 0);
+    }
+
+    StartAnotherRun();
+    SCOPED_TRACE("the opener answers late");
+    writeOpener();
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    struct Seen
+    {
+        std::vector<uint8_t> before;
+        // How far the box has come over the menu, frame by frame from the
+        // answer: the share of its pixels changed from the menu.
+        std::vector<double> fade;
+        int lookedFrames = 0;
+        bool shownWhileLooking = false, stillLooking = false;
+    } seen;
+    const auto boxShare = [&] {
+        const std::vector<uint8_t> now = PixelsNow(kLeft, kTop, kWidth, kHeight);
+        size_t changed = 0;
+        for (size_t i = 0; i + 3 < now.size(); i += 4) {
+            int d = 0;
+            for (size_t k = 0; k < 3; ++k)
+                d += std::abs(int(now[i + k]) - int(seen.before[i + k]));
+            changed += d > 40 ? 1 : 0;
+        }
+        return double(changed) / (double(kWidth) * kHeight);
+    };
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    play.Add("the title screen", nullptr, [&](game::PuzzleLogicalSequence& s) {
+        if (!TitleScreenShown(s))
+            return false;
+        seen.before = PixelsNow(kLeft, kTop, kWidth, kHeight);
+        return true;
+    });
+    play.Add("Website", clickWebsite, lookingUp);
+    play.Add("frames while it looks", nullptr, [&](auto&) {
+        seen.shownWhileLooking = seen.shownWhileLooking || GameDialogueShown();
+        if (++seen.lookedFrames < 60)
+            return false;
+        seen.stillLooking = !reaped(openerPid()) && TitleScreen()->IsOpeningLink();
+        return true;
+    });
+    play.Add(
+        "the answer", [&](auto&) { std::ofstream(go) << ""; },
+        [&](auto&) { return !TitleScreen()->IsOpeningLink(); });
+    play.Add("the box fades in", nullptr, [&](auto&) {
+        seen.fade.push_back(boxShare());
+        return GameDialogueShown() && seen.fade.size() > 1 &&
+               seen.fade.back() == seen.fade[seen.fade.size() - 2];
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 3000)) << StuckAt(play);
+    EXPECT_FALSE(seen.shownWhileLooking);
+    EXPECT_TRUE(seen.stillLooking) << "the frames waited for the opener";
+    ASSERT_FALSE(seen.fade.empty());
+    EXPECT_GT(seen.fade.back(), 0.5) << "no box drawn over the menu";
+    // Fully drawn after the dialogs' fade of 800 ms (50 frames) and its
+    // loads, well within a second and a half, and on the way there drawn
+    // part way in, not in one step after a wait.
+    EXPECT_LE(seen.fade.size(), 90u);
+    int between = 0;
+    for (double share : seen.fade)
+        between += share > 0.1 * seen.fade.back() && share < 0.9 * seen.fade.back() ? 1 : 0;
+    EXPECT_GE(between, 2) << "the box did not fade in";
+    EXPECT_EQ(WarningsWith("could not be opened"), 1) << Log();
+    EXPECT_TRUE(reaped(openerPid()));
 }
 
 // The program itself starts at the title screen and runs its frames cleanly.

@@ -9,16 +9,42 @@
 
 namespace QL50 {
 
+namespace {
+
+// Whether the link may go to the desktop; a refusal is logged.
+bool MayOpen(const str& url)
+{
+    if (IsWebLink(url))
+        return true;
+    LogLine(StrPrintf("OpenURL refused a link that is not http or https: %s", url.c_str()));
+    return false;
+}
+
+void LogNotStarted(const str& url)
+{
+    LogLine(StrPrintf("OpenURL could not start the browser for %s", url.c_str()));
+}
+
+} // namespace
+
+bool TPlatform::OpenURL(const str& url)
+{
+    if (!MayOpen(url))
+        return false;
+    if (host::os::OpenWithDesktop(url.c_str()))
+        return true;
+    LogNotStarted(url);
+    return false;
+}
+
 TLinkWatch OpenURLWatched(const str& url)
 {
     const TLinkWatch failed = [] { return TLinkOutcome::kFailed; };
-    if (!IsWebLink(url)) {
-        LogLine(StrPrintf("OpenURL refused a link that is not http or https: %s", url.c_str()));
+    if (!MayOpen(url))
         return failed;
-    }
-    std::shared_ptr<const host::os::DesktopOpening> opening = host::os::OpenWithDesktopWatched(url.c_str());
+    std::shared_ptr<const host::os::DesktopOpening> opening = host::os::DesktopOpening::Start(url.c_str());
     if (!opening) {
-        LogLine(StrPrintf("OpenURL could not start the browser for %s", url.c_str()));
+        LogNotStarted(url);
         return failed;
     }
     return [opening] {

@@ -19,7 +19,9 @@ enum class TLinkOutcome
 using TLinkWatch = std::function<TLinkOutcome()>;
 
 // TPlatform::OpenURL, watched: a link that is refused, or whose opener cannot
-// be started, answers kFailed at once and is logged as OpenURL logs it.
+// be started, answers kFailed at once and is logged as OpenURL logs it. The
+// opener is looked after on a thread of its own; the watch never waits for
+// it. Letting go of the last copy of the watch ends an opener still running.
 TLinkWatch OpenURLWatched(const str& url);
 
 } // namespace QL50

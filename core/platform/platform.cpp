@@ -5,7 +5,6 @@
 #include "core/platform/engine_settings_init.h"
 #include "core/platform/file_index.h"
 #include "core/platform/hardware_profile.h"
-#include "core/platform/link_opening.h"
 #include "core/platform/log.h"
 #include "core/platform/settings.h"
 #include "core/platform/timer.h"
@@ -164,11 +163,6 @@ void TPlatform::SetHostPause(bool paused)
         g_timeOffset.store(PlatformTimer() - unsigned(heldAt), std::memory_order_release);
         g_heldAt.store(kNotHeld, std::memory_order_release);
     }
-}
-
-bool TPlatform::OpenURL(const str& url)
-{
-    return OpenURLWatched(url)() != TLinkOutcome::kFailed;
 }
 
 bool TPlatform::SetClipboardText(const str& text)

@@ -347,6 +347,8 @@ void MainMenuSurface::OnLogoClicked(const std::shared_ptr<ItemButton>&)
         return;
     }
     m_link = url;
+    // Clicked again, the address is handed over afresh: the first opener,
+    // if it is still looking for a browser, is ended with its watch.
     m_linkWatch = OpenUrl(url);
     WatchLink();
 }

@@ -83,7 +83,8 @@ private:
     // and shown it to type into a browser.
     void WatchLink();
 
-    // The address handed to the desktop while its opener runs.
+    // The address handed to the desktop while its opener runs; the opener
+    // looks for a browser beside the frames, and goes with the watch.
     QL50::TLinkWatch m_linkWatch;
     QL50::str m_link;
 
