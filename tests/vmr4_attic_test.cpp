@@ -238,15 +238,15 @@ TEST_F(SampleContent, EveryPuzzleOfTheAtticCanBeLeftUnsolved)
                 // its band, the pipes' valve of its character panel.
                 if (puzzle.area == std::string("mg_cards"))
                     seen.deckClear = ClearOfTheHud("mg_cards_rg_deckregion", "hud_ef_band") &&
-                                     ClearOfTheHud("mg_cards_rg_deckregion", "hud_rg_txtstatusmessage");
+                                     ClearOfTheHud("mg_cards_rg_deckregion", "hud_ef_statusplate");
                 if (puzzle.area == std::string("mg_waterpipes"))
                     seen.valveClear = ClearOfTheHud("mg_waterpipes_rg_valveregion", "hud_pr_charactersbg") &&
                                       ClearOfTheHud("mg_waterpipes_rg_valveregion", "hud_ef_band");
                 // The spot the difference's count, clear of the status
                 // line where its instruction shows.
                 if (puzzle.area == std::string("mg_spotdiff"))
-                    seen.differencesCountClear = TextClearOfTheHud("txtStatus", "hud_rg_txtstatusmessage") &&
-                                                 TextClearOfTheHud("txtTotal", "hud_rg_txtstatusmessage");
+                    seen.differencesCountClear = TextClearOfTheHud("txtStatus", "hud_ef_statusplate") &&
+                                                 TextClearOfTheHud("txtTotal", "hud_ef_statusplate");
                 if (const char* folder = std::getenv("VMR4_TEST_FRAMES"))
                     Frame(PixelsNow(0, 0, kScreenWidth, kScreenHeight))
                         .SavePpm(std::string(folder) + "/" + puzzle.area + "_unsolved.ppm");

@@ -86,6 +86,19 @@ std::vector<std::string> MenuSides()
     return rims;
 }
 
+// The menu's frame, drawn on its outline: its top-left corner and a point
+// on each side, well away from a message over the menu's middle.
+std::vector<std::string> MenuFrame()
+{
+    std::vector<std::string> frame;
+    for (const auto& [x, y] : {std::pair<int, int>{0, 0}, {0, 287}, {710, 287}, {100, 0}, {600, 574}}) {
+        const auto [sx, sy] = Menu(x, y);
+        const Pixel p = PixelNow(sx, sy);
+        frame.push_back(std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b));
+    }
+    return frame;
+}
+
 std::shared_ptr<game::PremiumContent> ShownBonusMenu()
 {
     const auto dialogue = GameDialogue();
@@ -271,7 +284,7 @@ TEST_F(SampleContent,
         std::string screensaverLine;
         int lineRows = -1;
         // The menu left and right of the message, before and under it; the message's lines against its board.
-        std::vector<std::string> menuSides, sidesUnderTheMessage;
+        std::vector<std::string> menuSides, sidesUnderTheMessage, menuFrame, frameUnderTheMessage;
         std::string messagePlace;
         int messageLeftMargin = -1, messageRightMargin = -1;
         bool gridDone = false, boardDone = false, screensaverReturned = false;
@@ -402,6 +415,7 @@ TEST_F(SampleContent,
             keys.Stop();
             environment.Set("SDL_VIDEODRIVER", "offscreen");
             seen.menuSides = MenuSides();
+            seen.menuFrame = MenuFrame();
             ClickMenu(475, 540);
         },
         [&seen](auto&) {
@@ -423,6 +437,7 @@ TEST_F(SampleContent,
         KeepScreen("bonus_menu_screensaver_set");
         seen.lineRows = RowsOfTheLine(seen.screensaverLine);
         seen.sidesUnderTheMessage = MenuSides();
+        seen.frameUnderTheMessage = MenuFrame();
         const auto box = std::dynamic_pointer_cast<game::InfoContent>(GameDialogue()->GetCurrentContent());
         const game::VisualItem& text = *game::GetFirstItemOfSet(box->GetItemManager(), "txtContent");
         const TRect board = box->GetBounds();
@@ -530,6 +545,7 @@ TEST_F(SampleContent,
     // The message stands over the menu, which stays in sight around it,
     // its lines on its board and across its middle.
     EXPECT_EQ(seen.sidesUnderTheMessage, seen.menuSides) << "the menu beside the message";
+    EXPECT_EQ(seen.frameUnderTheMessage, seen.menuFrame) << "the menu keeps its frame under the message";
     EXPECT_EQ(seen.messagePlace, "inside");
     EXPECT_NEAR(seen.messageLeftMargin, seen.messageRightMargin, 4);
     EXPECT_TRUE(seen.menuAfterClose) << "Close leads back to the menu";

@@ -12,6 +12,8 @@
 #include "game/dialogs/profiles_window.h"
 #include "game/jewel_board/jb_surface_test_support.h"
 
+#include <regex>
+
 namespace {
 
 // The dialog shown on the game window's dialogue surface, when it is of the
@@ -796,6 +798,93 @@ TEST_F(SampleContent, TheCodeLockShowsAWrongAndTheRightCodeApart)
     EXPECT_TRUE(seen.open);
     EXPECT_EQ(seen.bandOpen, "green") << "the right code opens the lock";
     EXPECT_TRUE(seen.onBar);
+    EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
+}
+
+// Every text that goes on the status line lies inside its plate, clear of
+// the plate's brass rim: the lines of the content's guides (the attic's
+// closing words among them), those the game writes there itself, and the
+// grid's count at its larger size. Shown as a player sees them, the
+// closing words leave the rim as it is drawn without them.
+TEST_F(SampleContent, EveryStatusLineTextLiesInsideItsPlate)
+{
+    std::vector<std::string> labels = {"hud@msg@jewelboard_started", "rotational_set@tlp@cyrcle_blocked"};
+    const std::regex statusGuide(R"re(Publisher = 1, TextualValue = "([^"]+)")re");
+    for (const auto& file : std::filesystem::recursive_directory_iterator(VMR4_CONTENT_DIR)) {
+        if (file.path().filename() != "tooltips.lua")
+            continue;
+        const std::string guides = ReadFile(file.path().string());
+        for (std::sregex_iterator it(guides.begin(), guides.end(), statusGuide), end; it != end; ++it)
+            labels.push_back((*it)[1]);
+    }
+    std::sort(labels.begin(), labels.end());
+    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+    ASSERT_GT(labels.size(), 20u) << "the guides' status lines found";
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    constexpr int kRim = 6;
+    std::vector<std::string> outside;
+    int rimPixelsChanged = -1;
+    std::vector<uint8_t> rimBefore;
+    TRect plate;
+    const auto rim = [&plate] {
+        // The plate's edge and its margin all round, row by row.
+        std::vector<uint8_t> pixels;
+        for (int y = plate.top; y < plate.bottom; ++y) {
+            const bool edgeRow = y < plate.top + kRim || y >= plate.bottom - kRim;
+            const std::vector<uint8_t> row = PixelsNow(plate.left, y, plate.Width(), 1);
+            for (int x = 0; x < plate.Width(); ++x)
+                if (edgeRow || x < kRim || x >= plate.Width() - kRim)
+                    pixels.insert(pixels.end(), row.begin() + 4 * x, row.begin() + 4 * x + 3);
+        }
+        return pixels;
+    };
+    PlayThrough play;
+    play.Add("the study shown with the real HUD", nullptr, StudyShownWithTheRealHud);
+    play.Add("each text laid out on the line", nullptr, [&](auto&) {
+        game::VisualItemManager& hud = *CurrentHud()->GetItemManager();
+        game::VisualItem& line = *game::GetFirstItemOfSet(hud, "hud_txt_status_message");
+        plate = game::GetFirstPictureOfSet(hud, "hud_ef_statusplate").GetScreenRect();
+        const auto check = [&](const std::string& label, const QL50::str& text) {
+            line.SetText(text);
+            const std::string place = ItemTextPlace(line, plate, kRim);
+            if (place != "inside")
+                outside.push_back(label + ": " + place);
+        };
+        for (const std::string& label : labels)
+            check(label, game::GetLocalizedText(label.c_str()));
+        CurrentHud()->GetStatusLine().SetStatusMessageFontSize(22);
+        check("the grid's count", game::GetLocalizedText("grid_difference@cpt@counter", "12"));
+        CurrentHud()->GetStatusLine().SetStatusMessageFontSize(16);
+        line.SetText(QL50::str());
+        return true;
+    });
+    play.Add(
+        "the plate alone", [](auto&) { CurrentHud()->GetStatusLine().ShowStatusMessage(" ", true); },
+        FramesPass(40));
+    play.Add(
+        "the closing words",
+        [&](auto&) {
+            rimBefore = rim();
+            CurrentHud()->GetStatusLine().ShowStatusMessage(game::GetLocalizedText("sample@tlp@finished"),
+                                                            true);
+        },
+        FramesPass(40));
+    play.Add("the rim under the words", nullptr, [&](auto&) {
+        KeepScreen("status_line_closing_words");
+        const std::vector<uint8_t> after = rim();
+        rimPixelsChanged = 0;
+        for (size_t i = 0; i < after.size() && i < rimBefore.size(); i += 3)
+            rimPixelsChanged += after[i] != rimBefore[i] || after[i + 1] != rimBefore[i + 1] ||
+                                        after[i + 2] != rimBefore[i + 2]
+                                    ? 1
+                                    : 0;
+        return true;
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 1500, "--start-surface=ho_study")) << StuckAt(play);
+    EXPECT_EQ(outside, std::vector<std::string>());
+    EXPECT_FALSE(rimBefore.empty());
+    EXPECT_EQ(rimPixelsChanged, 0) << "the closing words drawn on the plate's rim";
     EXPECT_EQ(ErrorLines(Log()), std::vector<std::string>()) << Log();
 }
 

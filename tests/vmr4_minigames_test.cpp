@@ -147,7 +147,7 @@ TEST_F(SampleContent, TheJigsawsPieceIsDealtWholeOnTheClothClearOfTheTextsAndThe
                 if (meets(game::GetFirstItemOfSet(*puzzle->GetItemManager(), text)->GetTextRect()))
                     faults.push_back(where + "over " + text);
             for (const char* set : {"hud_pr_reset", "hud_pr_skip", "hud_pr_back", "hud_rg_txtscorevalue",
-                                    "hud_rg_txttimevalue", "hud_rg_txtstatusmessage", "hud_pr_charactersbg"})
+                                    "hud_rg_txttimevalue", "hud_ef_statusplate", "hud_pr_charactersbg"})
                 if (meets(game::GetFirstPictureOfSet(*CurrentHud()->GetItemManager(), set).GetScreenRect()))
                     faults.push_back(where + "over the HUD's " + set);
             ++dealsSeen;

@@ -120,8 +120,10 @@ TEST_F(SampleContent, TheTitleScreenMakesTheFirstPlayerAndStartsTheStoryAndItsEx
 }
 
 // The player's next run: the title screen names the player and Play goes on
-// with the story; a finished game asks before it starts again, and Yes
-// deletes the stores' files (not the preferences) and starts from scratch.
+// with the story; a finished game asks before it starts again, saying what
+// starting again costs (its words under the title's header, above Yes and
+// No), and Yes deletes the stores' files (not the preferences) and starts
+// from scratch.
 TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStartingAgain)
 {
     constexpr int kFrames = 3000;
@@ -129,7 +131,7 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
     SetSetting("sample", "title");
     struct Seen
     {
-        std::string text, id;
+        std::string text, id, title, question, questionPlace;
         bool profilesShown = false, closeShown = true, completedAfter = true, storeBefore = false;
         std::vector<std::string> leftAfterYes;
         bool preferencesKept = false;
@@ -161,7 +163,25 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
         [&](game::PuzzleLogicalSequence& s) {
             if (!ResetQuestionShown(s))
                 return false;
-            seen.closeShown = ViewGameDialogue(0, 0).closeShown;
+            const DialogueView view = ViewGameDialogue(0, 0);
+            seen.closeShown = view.closeShown;
+            seen.title = view.title;
+            const auto dialogue = GameDialogue();
+            const auto question =
+                std::dynamic_pointer_cast<game::ResetGameContent>(dialogue->GetCurrentContent());
+            const game::VisualItem& words =
+                *game::GetFirstItemOfSet(question->GetItemManager(), "txtContent");
+            seen.question = words.GetText().c_str();
+            // Between the header that carries the title and the buttons.
+            const auto* border = dynamic_cast<game::BorderSurface*>(dialogue->GetOverSurface().get());
+            const TRect header =
+                game::GetFirstPictureOfSet(*border->GetItemManager(), "border_pr_header").GetScreenRect();
+            const TRect yes =
+                game::GetFirstPictureOfSet(question->GetItemManager(), "game_reset_pr_yesbutton")
+                    .GetScreenRect();
+            const TRect panel = question->GetBounds();
+            seen.questionPlace =
+                ItemTextPlace(words, TRect(panel.left, header.bottom, panel.right, yes.top), 6);
             return true;
         });
     play.Add(
@@ -189,6 +209,10 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
     EXPECT_EQ(seen.text, "Player: tester");
     EXPECT_TRUE(seen.profilesShown);
     EXPECT_FALSE(seen.closeShown) << "the restart question has no Close";
+    EXPECT_EQ(seen.title, "Start again?");
+    EXPECT_EQ(seen.question,
+              "This removes your high score, and the Extras stay closed until you finish the game again.");
+    EXPECT_EQ(seen.questionPlace, "inside");
     EXPECT_TRUE(seen.storeBefore);
     EXPECT_EQ(seen.leftAfterYes, std::vector<std::string>()) << "stores 0 to 8 deleted at once";
     EXPECT_TRUE(seen.preferencesKept);

@@ -13,6 +13,12 @@ local items = {
   Cut("hud_ef_band", 0, 0, 0, 668, 1024, 100),
 }
 
+-- The status line's plate, between the puzzles' own texts above it and the
+-- band below, and the region the HUD lays the line's text out in: clear of
+-- the plate's rounded brass rim, room for two lines at the line's size.
+local STATUS = { x = 212, y = 620, w = 600, h = 46, size = 16 }
+local STATUS_TEXT = { x = STATUS.x + 16, y = STATUS.y + 4, w = STATUS.w - 32, h = STATUS.h - 8 }
+
 -- A button's looks at one place: cells of the sheet side by side, normal,
 -- pressed, hover and, when it has one, disabled.
 local function Looks(base, sx, sy, step, x, y, w, h, disabled)
@@ -58,9 +64,9 @@ items[#items + 1] = K.Region("hud_rg_txtjewelvalue", 640, 8, 96, 28)
 -- The jewel beside the jewel count, shown and hidden with it.
 items[#items + 1] = Cut("hud_ef_jewelicon", 80, 356, 646, 7, 22, 22)
 items[#items + 1] = K.Region("hud_rg_txtshardvalue", 300, 8, 96, 28)
-items[#items + 1] = K.Region("hud_rg_txtstatusmessage", 212, 620, 600, 40)
+items[#items + 1] = K.Region("hud_rg_txtstatusmessage", STATUS_TEXT.x, STATUS_TEXT.y, STATUS_TEXT.w, STATUS_TEXT.h)
 -- The status line's backing, shown and hidden with the line.
-items[#items + 1] = Cut("hud_ef_statusplate", 112, 360, 212, 620, 600, 40)
+items[#items + 1] = Cut("hud_ef_statusplate", 112, 360, STATUS.x, STATUS.y, STATUS.w, STATUS.h)
 items[#items + 1] = K.Region("hud_rg_txtinventoryvalue", 528, 652, 240, 16)
 
 for i = 1, 3 do
@@ -114,7 +120,7 @@ local texts = {
   -- draws only the store's count, so it never shows two numbers at once.
   K.Text("hud_txt_jewel_value2", "", 640, 8, 96, 28, nil, nil, { visible = false }),
   K.Text("hud_txt_jbshard_value", "", 300, 8, 96, 28),
-  K.Text("hud_txt_status_message", "", 212, 620, 600, 40),
+  K.Text("hud_txt_status_message", "", STATUS_TEXT.x, STATUS_TEXT.y, STATUS_TEXT.w, STATUS_TEXT.h, nil, STATUS.size),
   K.Text("hud_txt_hint", "", 936, 684, 72, 72),
 }
 -- The hints left, at the right of the hint's face, clear of its lens.

@@ -63,11 +63,14 @@ end
 -- with its screen-ID swatch, the question's region, "Yes" and "No" as
 -- wooden plaques: normal, pressed, lit; drawn in the root's question.png,
 -- tools/sample_art/question.svg), its set names beginning with the prefix.
+-- The question's region starts below the frame's header, which hangs 41
+-- pixels into the sheet with the question's title, and ends at the rule
+-- above the plaques: two lines of text stand clear of both.
 function SampleKit.Question(prefix, swatch, question)
   local K, p = SampleKit, prefix
   local items = { K.Sprite(p .. "_ef_panel", "question.png", 0, 0, 0, 0, 400, 200),
                   K.Box(p .. "_ef_swatch", swatch, 0, 0, 16, 16),
-                  K.Region(p .. "_rg_text", 20, 20, 360, 80) }
+                  K.Region(p .. "_rg_text", 20, 44, 360, 56) }
   for _, b in ipairs({ { "yes", 60 }, { "no", 220 } }) do
     local name = p .. "_pr_" .. b[1] .. "button"
     items[#items + 1] = K.Sprite(name, "question.png", 0, 204, b[2], 120, 120, 50)
@@ -77,7 +80,7 @@ function SampleKit.Question(prefix, swatch, question)
   local ink = { 0.24, 0.14, 0.08, 1 }
   return { content_items = K.Items(items, { { image = "question.png", width = 512, height = 256 } }),
            content_texts = { Items = {
-    K.Text("txtContent", question, 20, 20, 360, 80, ink),
+    K.Text("txtContent", question, 20, 44, 360, 56, ink),
     K.Text("txtYes", "sample@txt@yes", 60, 120, 120, 50),
     K.Text("txtNo", "sample@txt@no", 220, 120, 120, 50),
   } } }

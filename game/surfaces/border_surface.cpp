@@ -178,9 +178,18 @@ void BorderSurface::DrawContent()
     // The frame straddles the rectangle's lines and the buttons hang below
     // it: the whole screen is ours while the border draws.
     const ClipRectScope clip(TRect(0, 0, kScreenWidth, kScreenHeight));
-    if (m_laidOut)
-        DrawFrame(m_frameRect, m_framePictures);
+    DrawFrameAround(m_frameRect);
     ButtonSurfaceTemplate<VisualItemSurface>::DrawContent();
+}
+
+void BorderSurface::DrawFrameAround(const TRect& rect)
+{
+    // Before loading there are no pictures to draw.
+    if (!m_laidOut)
+        return;
+    // The frame straddles the rectangle's lines.
+    const ClipRectScope clip(TRect(0, 0, kScreenWidth, kScreenHeight));
+    DrawFrame(rect, m_framePictures);
 }
 
 void BorderSurface::OnClose()

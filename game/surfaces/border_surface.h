@@ -59,6 +59,10 @@ public:
     // Hides the Skip button and both panels at once.
     void HideSkip();
 
+    // Draws the frame's eight pictures round another rectangle, as round
+    // its own: a dialog that stays in sight under a message keeps its frame.
+    void DrawFrameAround(const QL50::TRect& rect);
+
     const QL50::TRect& GetFrameRect() const { return m_frameRect; }
     bool IsLaidOut() const { return m_laidOut; }
 

@@ -76,10 +76,14 @@ void DialogueSurface::DrawContent()
     if (!content)
         return;
     // A message about what the content beneath did is read over that one,
-    // which stays in sight where it stands, not over the screen behind both.
+    // which stays in sight where it stands, in its frame, not over the
+    // screen behind both.
     if (content->ClosesBack() && m_contents.size() >= 2) {
         const ClipRectScope screen(TRect(0, 0, kScreenWidth, kScreenHeight));
-        (*std::next(m_contents.begin()))->Draw();
+        const ContentPtr& beneath = *std::next(m_contents.begin());
+        beneath->Draw();
+        if (BorderSurface* border = GetBorder())
+            border->DrawFrameAround(beneath->GetBounds());
     }
     if (content->IsModal()) {
         VisualItemSurface::DrawContent();
