@@ -439,45 +439,57 @@ TEST_F(SampleContent, TheWebsiteThatNoBrowserOpensIsShownInABox)
     }
 }
 
+// A desktop opener first on PATH that finds no browser, after a search that
+// lasts until the test lets it answer (20 seconds at least, and not much
+// longer). It notes its process id as it starts.
+class SearchingOpener
+{
+public:
+    explicit SearchingOpener(const std::string& folder) : m_pidFile(folder + "/pid"), m_go(folder + "/go")
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/xdg-open")
+            << "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '" << m_pidFile << ".tmp'\n"
+            << "mv '" << m_pidFile << ".tmp' '" << m_pidFile << "'\n"
+            << "i=0; while [ ! -e '" << m_go << "' ] && [ $i -lt 400 ]; do "
+            << "sleep 0.05; i=$((i+1)); done\nexit 3\n";
+        chmod((folder + "/xdg-open").c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        m_environment.Set("PATH", folder + ":" + (path != nullptr ? path : ""));
+    }
+
+    bool Started() const { return std::filesystem::exists(m_pidFile); }
+    void Answer() const { std::ofstream(m_go) << ""; }
+    bool Answered() const { return std::filesystem::exists(m_go); }
+    // Gone, and reaped: a process ended but not reaped still answers.
+    bool Reaped() const
+    {
+        pid_t pid = 0;
+        std::ifstream(m_pidFile) >> pid;
+        return pid > 0 && kill(pid, 0) < 0 && errno == ESRCH;
+    }
+
+private:
+    std::string m_pidFile, m_go;
+    EnvironmentScope m_environment;
+};
+
+inline void ClickWebsite()
+{
+    ClickAndMoveAway(924, 714);
+}
+
 // The title screen's Website while the desktop's opener takes its time to
-// look for a browser (here until the test lets it answer): the frames go on
-// meanwhile, and the box fades in once it answers. A program that quits
-// while the opener still looks ends it: no process of it is left, reaped
-// or not, and the next run starts as ever.
+// look for a browser: the frames go on meanwhile, and the box fades in once
+// it answers. A program that quits while the opener still looks ends it: no
+// process of it is left, reaped or not, and the next run starts as ever.
 TEST_F(SampleContent, TheWebsiteLookupNeverHoldsTheFramesAndEndsWithTheProgram)
 {
-    const std::string bin = m_root + "/bin";
-    const std::string pidFile = bin + "/pid";
-    const std::string go = bin + "/go";
-    EnvironmentScope environment;
-    const char* path = std::getenv("PATH");
-    environment.Set("PATH", bin + ":" + (path != nullptr ? path : ""));
-    // Gone, and reaped: a process ended but not reaped still answers.
-    const auto reaped = [](pid_t pid) { return kill(pid, 0) < 0 && errno == ESRCH; };
-    const auto openerPid = [&] {
-        pid_t pid = 0;
-        std::ifstream(pidFile) >> pid;
-        return pid;
-    };
-    const auto writeOpener = [&] {
-        std::filesystem::remove_all(bin);
-        std::filesystem::create_directories(bin);
-        // No browser to be found, after a search that lasts until "go" (20
-        // seconds at least, and not much longer).
-        std::ofstream(bin + "/xdg-open")
-            << "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '" << pidFile << ".tmp'\n"
-            << "mv '" << pidFile << ".tmp' '" << pidFile << "'\n"
-            << "i=0; while [ ! -e '" << go << "' ] && [ $i -lt 400 ]; do "
-            << "sleep 0.05; i=$((i+1)); done\nexit 3\n";
-        chmod((bin + "/xdg-open").c_str(), 0755);
-    };
-    const auto clickWebsite = [](auto&) { ClickAndMoveAway(924, 714); };
-    const auto lookingUp = [&](auto&) { return std::filesystem::exists(pidFile); };
     constexpr int kLeft = 262, kTop = 284, kWidth = 500, kHeight = 200;
-
     {
         SCOPED_TRACE("the program quits while the opener looks");
-        writeOpener();
+        const SearchingOpener opener(m_root + "/bin");
         RegisterRealHud();
         SetSetting("sample", "title");
         bool shown = false;
@@ -485,23 +497,22 @@ TEST_F(SampleContent, TheWebsiteLookupNeverHoldsTheFramesAndEndsWithTheProgram)
         play.EndWhenDone();
         play.LimitEach(1500);
         play.Add("the title screen", nullptr, TitleScreenShown);
-        play.Add("Website", clickWebsite, lookingUp);
+        play.Add(
+            "Website", [](auto&) { ClickWebsite(); }, [&](auto&) { return opener.Started(); });
         play.Add("frames while it looks", nullptr, [&, frames = FramesPass(20)](auto& s) {
             shown = shown || GameDialogueShown();
             return frames(s);
         });
         ASSERT_TRUE(Played(play, 3000)) << StuckAt(play);
-        const pid_t pid = openerPid();
-        ASSERT_GT(pid, 0);
         EXPECT_FALSE(shown);
-        EXPECT_TRUE(reaped(pid)) << "the opener outlived the program, or was left unreaped";
-        EXPECT_FALSE(std::filesystem::exists(go));
+        EXPECT_TRUE(opener.Reaped()) << "the opener outlived the program, or was left unreaped";
+        EXPECT_FALSE(opener.Answered());
         EXPECT_EQ(WarningsWith("could not be opened"), 0);
     }
 
     StartAnotherRun();
     SCOPED_TRACE("the opener answers late");
-    writeOpener();
+    const SearchingOpener opener(m_root + "/bin");
     RegisterRealHud();
     SetSetting("sample", "title");
     struct Seen
@@ -533,16 +544,17 @@ TEST_F(SampleContent, TheWebsiteLookupNeverHoldsTheFramesAndEndsWithTheProgram)
         seen.before = PixelsNow(kLeft, kTop, kWidth, kHeight);
         return true;
     });
-    play.Add("Website", clickWebsite, lookingUp);
+    play.Add(
+        "Website", [](auto&) { ClickWebsite(); }, [&](auto&) { return opener.Started(); });
     play.Add("frames while it looks", nullptr, [&](auto&) {
         seen.shownWhileLooking = seen.shownWhileLooking || GameDialogueShown();
         if (++seen.lookedFrames < 60)
             return false;
-        seen.stillLooking = !reaped(openerPid()) && TitleScreen()->IsOpeningLink();
+        seen.stillLooking = !opener.Reaped() && TitleScreen()->IsOpeningLink();
         return true;
     });
     play.Add(
-        "the answer", [&](auto&) { std::ofstream(go) << ""; },
+        "the answer", [&](auto&) { opener.Answer(); },
         [&](auto&) { return !TitleScreen()->IsOpeningLink(); });
     play.Add("the box fades in", nullptr, [&](auto&) {
         seen.fade.push_back(boxShare());
@@ -563,7 +575,39 @@ TEST_F(SampleContent, TheWebsiteLookupNeverHoldsTheFramesAndEndsWithTheProgram)
         between += share > 0.1 * seen.fade.back() && share < 0.9 * seen.fade.back() ? 1 : 0;
     EXPECT_GE(between, 2) << "the box did not fade in";
     EXPECT_EQ(WarningsWith("could not be opened"), 1) << Log();
-    EXPECT_TRUE(reaped(openerPid()));
+    EXPECT_TRUE(opener.Reaped());
+}
+
+// Website, then Play while the opener still looks: the opener goes on (a
+// browser it found would open), and its answer, come while the story runs,
+// is logged but not put in a box over the title screen when the player is
+// back there.
+TEST_F(SampleContent, AWebsiteAnswerThatComesAfterTheTitleScreenIsLeftIsOnlyLogged)
+{
+    const SearchingOpener opener(m_root + "/bin");
+    RegisterRealHud();
+    SetSetting("sample", "title");
+    bool told = false;
+    PlayThrough play;
+    play.EndWhenDone();
+    play.LimitEach(1500);
+    play.Add("the title screen", nullptr, TitleScreenShown);
+    play.Add(
+        "Website", [](auto&) { ClickWebsite(); }, [&](auto&) { return opener.Started(); });
+    play.Add(
+        "Play", [](auto&) { ClickAndMoveAway(512, 268); }, StudyShownWithAnyHud);
+    play.Add(
+        "the answer", [&](auto&) { opener.Answer(); }, [&](auto&) { return opener.Reaped(); });
+    AddMainMenuThroughPause(play, "back to the title");
+    play.Add(
+        "Yes", [](auto&) { ClickAndMoveAway(432, 429); }, TitleScreenShown);
+    play.Add("a while at the title", nullptr, [&, frames = FramesPass(60)](auto& s) {
+        told = told || GameDialogueShown();
+        return frames(s);
+    });
+    ASSERT_TRUE(PlayedToTheEnd(play, 4000)) << StuckAt(play);
+    EXPECT_FALSE(told) << "the box came up long after the player had gone on";
+    EXPECT_EQ(WarningsWith("could not be opened"), 1) << Log();
 }
 
 // The program itself starts at the title screen and runs its frames cleanly.

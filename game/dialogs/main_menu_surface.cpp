@@ -347,6 +347,7 @@ void MainMenuSurface::OnLogoClicked(const std::shared_ptr<ItemButton>&)
         return;
     }
     m_link = url;
+    m_tellLinkFailure = true;
     // Clicked again, the address is handed over afresh: the first opener,
     // if it is still looking for a browser, is ended with its watch.
     m_linkWatch = OpenUrl(url);
@@ -372,7 +373,7 @@ void MainMenuSurface::WatchLink()
     // Without a browser the button would do nothing at all: the player is
     // told, and given the address to take elsewhere.
     LogWarning("MENU", Format("The publisher address %s could not be opened", m_link));
-    if (GameWindow::GetInstance() == nullptr)
+    if (!m_tellLinkFailure || GameWindow::GetInstance() == nullptr)
         return;
     const std::shared_ptr<InfoContent> box =
         CreateMessageBox(GetLocalizedText("menu@website@caption"), str(), str(), str());
@@ -407,6 +408,12 @@ void MainMenuSurface::Activate()
 void MainMenuSurface::OnVisibleStatusChanged(ElementVisibility::Visibility status)
 {
     ParalaxSurface::OnVisibleStatusChanged(status);
+    // The player has gone on (the story started): an answer the opener gives
+    // after that is only logged, not told in a box over whatever the title
+    // screen shows when it is back. The opener itself goes on, so a browser
+    // it finds still opens.
+    if (status == ElementVisibility::kDisappearing)
+        m_tellLinkFailure = false;
     if (status == ElementVisibility::kShown)
         ShowStartNotice();
     if (status != ElementVisibility::kAppearing || !IsGameCompleted())

@@ -80,13 +80,17 @@ private:
     // notice dialog, once.
     void ShowStartNotice();
     // Once the desktop has failed to open the address, the player is told,
-    // and shown it to type into a browser.
+    // and shown it to type into a browser, unless the title screen has been
+    // left since.
     void WatchLink();
 
     // The address handed to the desktop while its opener runs; the opener
     // looks for a browser beside the frames, and goes with the watch.
     QL50::TLinkWatch m_linkWatch;
     QL50::str m_link;
+    // Whether the player is still at the title screen where the address was
+    // asked for, to be told in a box if it does not open.
+    bool m_tellLinkFailure = false;
 
     bool m_subscribedToSwitches = false;
     bool m_waitingForProfile = false;
