@@ -1,9 +1,10 @@
 #pragma once
 
 // What the tests of the border, the dialogue surface and the movie surface
-// share: the surface tests' fixture with the sample content's kit, border
-// (the common one and the code lock's) and dialogue, and a sound manager on the fake engine whose database
-// knows "dialog_in" and "dialog_out" and whose music has the packages "menu" and "silent".
+// share: the surface tests' fixture with the sample content's kit, borders
+// (the common one and the code lock's) and dialogue, and a sound manager on
+// the fake engine whose database knows "dialog_in" and "dialog_out" and
+// whose music has the packages "menu" and "silent".
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/surface_test_support.h"
