@@ -2908,6 +2908,69 @@ TEST_F(CloseUpTitles, TheCodeLocksTitleLiesClearOfItsScrews)
     EXPECT_EQ(covered, std::vector<std::string>()) << "screws under the title";
 }
 
+// The code lock's nameplate, the tab its title is written on, shows whole
+// below the frame's top edge: its brass rim round its dark middle on every
+// side, and the title within that middle.
+TEST_F(CloseUpTitles, TheCodeLocksNameplateShowsWholeBelowTheFrameWithTheTitleOnIt)
+{
+    RegisterRealHud();
+    SetSetting("sample", "scene");
+    int frameInside = -1;
+    PlayThrough play;
+    play.EndWhenDone();
+    OpenTheSecondVisitThroughTheJournal(play);
+    play.Add(
+        "code-lock gate", [](auto&) { ClickAndMoveAway(910, 165); },
+        [&frameInside](game::PuzzleLogicalSequence& s) {
+            if (s.GetCurrentZoomin() != "ag_codelock_zoomin" || !GameZoomin() ||
+                GameZoomin()->GetVisibleStatus() != game::ElementVisibility::kShown)
+                return false;
+            // The frame is drawn centred on the rectangle's top line.
+            auto* border = dynamic_cast<game::BorderSurface*>(GameZoomin()->GetOverSurface().get());
+            const game::Image& top =
+                game::GetFirstPictureOfSet(*border->GetItemManager(), "border_pr_bordertop");
+            frameInside = border->GetFrameRect().top + int(top.GetSize().y) / 2;
+            return true;
+        });
+    AddTheTitlesLook(play);
+    CheckTheRun(PlayedToTheEnd(play, 2400, "--start-surface=ho_study"), Log());
+    const QL50::TRect title = Footprint();
+    ASSERT_LT(title.left, title.right) << "no title drawn";
+    ASSERT_GT(frameInside, kTop);
+    // The plate's dark middle and its rim (tools/sample_art/codelock.svg),
+    // down a column beside the title's words and across the middle's
+    // middle row.
+    const auto dark = [this](int x, int y) { return IsNear(Without(x, y), 30, 36, 48); };
+    const auto brass = [this](int x, int y) { return IsNear(Without(x, y), 201, 160, 64); };
+    constexpr int kColumn = 446;
+    int top = frameInside;
+    while (top < kTop + kHeight - 1 && !dark(kColumn, top))
+        ++top;
+    int bottom = top;
+    while (bottom + 1 < kTop + kHeight - 1 && dark(kColumn, bottom + 1))
+        ++bottom;
+    ASSERT_TRUE(dark(kColumn, top)) << "no nameplate below the frame";
+    int rimTop = top - 1;
+    while (rimTop > frameInside && brass(kColumn, rimTop - 1))
+        --rimTop;
+    EXPECT_TRUE(brass(kColumn, top - 1) && rimTop > frameInside)
+        << "the plate's top rim, whole below the frame's edge at " << frameInside << ": the middle starts at "
+        << top;
+    EXPECT_TRUE(brass(kColumn, bottom + 1)) << "its bottom rim below " << bottom;
+    const int row = (top + bottom) / 2;
+    int left = kColumn, right = kColumn;
+    while (left > kLeft + 1 && dark(left - 1, row))
+        --left;
+    while (right < kLeft + kWidth - 2 && dark(right + 1, row))
+        ++right;
+    EXPECT_TRUE(brass(left - 1, row) && brass(right + 1, row))
+        << "its side rims at " << left << " and " << right;
+    EXPECT_TRUE(title.left >= left && title.right <= right + 1 && title.top >= top &&
+                title.bottom <= bottom + 1)
+        << "title " << title.left << "," << title.top << " to " << title.right << "," << title.bottom
+        << "; the plate's middle " << left << "," << top << " to " << right + 1 << "," << bottom + 1;
+}
+
 // A cube's lid stays shut until all three of its faces are done, whichever
 // of them are: the third cube opened with none done, then with its right
 // face done (and its up face not), then its left too, and last with all

@@ -41,16 +41,12 @@ constexpr const char* kSkipText = "txtSkip";
 constexpr const char* kSkipHoverText = "txtSkipMo";
 constexpr const char* kTitleText = "txtTitle";
 
-// Pivots of a rectangle (see GetRectPivot).
-constexpr int kBottomRight = 3;
-constexpr int kMiddleLeft = 5;
+// A pivot of a rectangle (see GetRectPivot).
 constexpr int kTopMiddle = 6;
 
-// The header sits this far below the frame's top edge, the title this far
-// above the header's lower half; both panels start this far above the Close
-// button's centre.
+// The header sits this far below the frame's top edge; both panels start
+// this far above the Close button's centre.
 constexpr int kHeaderDrop = 17;
-constexpr int kTitleRise = 15;
 constexpr float kPanelRise = 6.0f;
 
 VisualItem* FirstItem(const VisualItemSet& set)
@@ -67,6 +63,11 @@ Image* FirstPicture(const VisualItemSet& set)
     if (picture == nullptr)
         FatalError(Format("Border set '%s' has no picture", set.GetName()));
     return picture;
+}
+
+TRect Moved(const TRect& rect, int dx, int dy)
+{
+    return TRect(rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy);
 }
 
 // The text of the set's first item is laid out in the rectangle.
@@ -120,6 +121,12 @@ void BorderSurface::LoadConfig()
     VisualItemManager& items = *GetItemManager();
     for (int piece = 0; piece < kFramePieceCount; ++piece)
         m_framePictures[piece] = FirstPicture(*items.GetSet(kFrameSets[piece], false));
+    // The title keeps its designed place on the header, where each frame's
+    // content puts it (a close-up's title over the plate its picture draws
+    // for it, say).
+    const TRect header = FirstPicture(*items.GetSet(kHeader, false))->GetScreenRect();
+    m_titleOnHeader =
+        Moved(FirstItem(*items.GetSet(kTitleText, false))->GetTextRect(), -header.left, -header.top);
 
     VisualItemSetList own;
     items.FindSetsWithPrefix(own, "border");
@@ -157,10 +164,7 @@ void BorderSurface::LayOut()
     VisualItemSet* header = items.GetSet(kHeader, false);
     FirstItem(*header)->SetPosition(TVec2(float(topMiddle.x), float(frame.top + kHeaderDrop)));
     const TRect headerRect = FirstPicture(*header)->GetScreenRect();
-    const TPoint titleFrom = GetRectPivot(headerRect, kMiddleLeft);
-    const TPoint titleTo = GetRectPivot(headerRect, kBottomRight);
-    FitText(*items.GetSet(kTitleText, false),
-            TRect(titleFrom.x, titleFrom.y - kTitleRise, titleTo.x, titleTo.y - kTitleRise));
+    FitText(*items.GetSet(kTitleText, false), Moved(m_titleOnHeader, headerRect.left, headerRect.top));
 
     for (const char* panel : {kSkipPanel, kStatusPanel}) {
         VisualItemSet* set = items.GetSet(panel, false);

@@ -77,6 +77,8 @@ private:
     void ShowCloseBackground();
 
     QL50::TRect m_frameRect;
+    // The title's rectangle relative to the header's top-left corner.
+    QL50::TRect m_titleOnHeader;
     Image* m_framePictures[kFramePieceCount] = {};
     bool m_laidOut = false;
 };

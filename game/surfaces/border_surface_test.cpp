@@ -150,6 +150,29 @@ TEST_F(BorderSurfaceTest, AnEmptyTitleHidesTheHeaderAndTheTitle)
     }
 }
 
+// The title stands where its frame's content puts it on the header,
+// wherever the frame is laid out: the common frame's 9 pixels down it, the
+// code lock's 9 more, on the nameplate its door draws below the frame.
+TEST_F(BorderSurfaceTest, TheTitleKeepsItsContentsPlaceOnTheHeader)
+{
+    struct Case
+    {
+        const char* root;
+        int drop;
+    };
+    for (const Case& c : {Case{"gui/border/", 9}, Case{"gui/border_codelock/", 18}}) {
+        SCOPED_TRACE(c.root);
+        auto border = MakeBorder(TRect(312, 134, 712, 594), c.root);
+        for (const TRect& frame : {TRect(312, 134, 712, 594), TRect(100, 200, 401, 400)}) {
+            border->OnLinkedRectChanged(frame);
+            const TRect h = PictureRect(*border, "border_pr_header");
+            EXPECT_EQ(TextRect(*border, "txtTitle"),
+                      TRect(h.left, h.top + c.drop, h.right, h.top + c.drop + 24))
+                << test::RectText(frame);
+        }
+    }
+}
+
 TEST_F(BorderSurfaceTest, RepeatedRectanglesMoveTheItemsOnlyByTheirChange)
 {
     auto border = MakeBorder(TRect(100, 100, 300, 300));

@@ -1,10 +1,10 @@
 #pragma once
 
 // What the tests of the border, the dialogue surface and the movie surface
-// share: the surface tests' fixture with the sample content's kit, border
-// and dialogue, and a sound manager on the fake engine whose database knows
-// "dialog_in" and "dialog_out" and whose music has the packages "menu" and
-// "silent".
+// share: the surface tests' fixture with the sample content's kit, borders
+// (the common one and the code lock's) and dialogue, and a sound manager on
+// the fake engine whose database knows "dialog_in" and "dialog_out" and
+// whose music has the packages "menu" and "silent".
 #include "game/surfaces/border_surface.h"
 #include "game/surfaces/dialogue_surface.h"
 #include "game/surfaces/surface_test_support.h"
@@ -48,9 +48,10 @@ protected:
         for (const char* file :
              {"scripts/kit.lua", "scripts/functions.lua", "scripts/surfaces/visual_item_surface.lua",
               "scripts/surfaces/basic_surface.lua", "gui/border/visual_item_surface.lua",
-              "gui/dialogue/visual_item_surface.lua"})
+              "gui/border_codelock/visual_item_surface.lua", "gui/dialogue/visual_item_surface.lua"})
             AddFile(file, ContentFile(file));
         AddContentImages("gui/border/");
+        AddContentImages("gui/border_codelock/");
         SetEngineSoundLayer(&soundLayer);
         AddFile("scripts/common_sounds.lua", kFrameSounds);
         CreateExtendedSoundManager();
@@ -63,10 +64,11 @@ protected:
         SurfaceTest::TearDown();
     }
 
-    // The sample border, loaded at the rectangle, which is also its frame.
-    std::shared_ptr<BorderSurface> MakeBorder(const QL50::TRect& rect)
+    // The sample border (the common one unless the root names another),
+    // loaded at the rectangle, which is also its frame.
+    std::shared_ptr<BorderSurface> MakeBorder(const QL50::TRect& rect, const char* root = "gui/border/")
     {
-        auto border = std::make_shared<BorderSurface>("gui/border/");
+        auto border = std::make_shared<BorderSurface>(root);
         border->SetRect(rect);
         LoadOrFail(*border);
         return border;

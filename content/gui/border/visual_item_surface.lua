@@ -3,7 +3,9 @@
 -- over a dark background that sits 2 pixels lower, the Skip and status
 -- panels, the header and the four texts. The border lays the Close button,
 -- the header and the panels out on the frame itself; positions here are
--- relative to the surface and only give each picture's designed offsets.
+-- relative to the surface and only give each picture's designed offsets
+-- (the Close button's background from the button, the title from the
+-- header's top).
 -- Every piece is a file of its own (tools/sample_art/border.svg): brass
 -- bosses at the corners, edges of umber, brass and the wood's brown across,
 -- a dark header in a brass rim, wooden plaques and strips.
@@ -32,6 +34,6 @@ return {
     K.Text("txtClose", "sample@border@close", 152, 288, 96, 24),
     K.Text("txtSkip", "sample@border@skip", 136, 320, 128, 24),
     K.Text("txtSkipMo", "sample@border@skip", 136, 320, 128, 24, { 1, 1, 0.5, 1 }),
-    K.Text("txtTitle", "sample@border@title", 120, 0, 160, 24),
+    K.Text("txtTitle", "sample@border@title", 120, 9, 160, 24),
   } },
 }

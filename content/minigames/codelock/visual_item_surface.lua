@@ -11,7 +11,7 @@ local items = {
   K.Box("codelock_ef_swatch", "yellow", 0, 0, 16, 16),
 }
 for i = 1, 5 do
-  items[#items + 1] = K.Sprite("codelock_pr_starletter" .. i, "codelock.png", 408, 148, 40 + 70 * (i - 1), 30, 40, 40)
+  items[#items + 1] = K.Sprite("codelock_pr_starletter" .. i, "codelock.png", 408, 148, 40 + 70 * (i - 1), 35, 40, 40)
 end
 -- The rows stand 80 apart so that the 0 key ends at y 424, whole above the
 -- frame's lower edge (it reaches 8 pixels into the door) and the Close plate
