@@ -210,8 +210,7 @@ TEST_F(SampleContent, TheTitleScreenNamesThePlayerAndAFinishedGameAsksBeforeStar
     EXPECT_TRUE(seen.profilesShown);
     EXPECT_FALSE(seen.closeShown) << "the restart question has no Close";
     EXPECT_EQ(seen.title, "Start again?");
-    EXPECT_EQ(seen.question,
-              "This removes your high score, and the Extras stay closed until you finish the game again.");
+    EXPECT_EQ(seen.question, "This removes your progress and your high score. The Extras stay open.");
     EXPECT_EQ(seen.questionPlace, "inside");
     EXPECT_TRUE(seen.storeBefore);
     EXPECT_EQ(seen.leftAfterYes, std::vector<std::string>()) << "stores 0 to 8 deleted at once";
