@@ -251,6 +251,19 @@ struct Damaged
     std::shared_ptr<PersistentVar<unsigned>> last;
 };
 
+// Loads the damaged-file store twice, each in a store made afresh: what the
+// first load mends, the second finds mended.
+void ExpectTwoLoadsToGive(const std::string& expected)
+{
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "the first load" : "the second load");
+        TestStore store;
+        Damaged values(store);
+        store.Load("");
+        EXPECT_EQ(values.Describe(), expected);
+    }
+}
+
 TEST_F(StorageTest, ADamagedFileKeepsWhatItHoldsInFullAndDefaultsTheRestWithOneWarning)
 {
     // The whole file: 1, "hello", ["p", "q"], 5.
@@ -359,12 +372,7 @@ TEST_F(StorageTest, ADamagedFileGivesWayToItsGoodCopyAndThePlayerIsToldWhatWasKe
         if (c.temporary)
             WriteUserFile("default_2.dat.tmp", c.temporary(whole));
         LogLinesWith("");
-        for (int load = 0; load < 2; ++load) {
-            TestStore store;
-            Damaged values(store);
-            store.Load("");
-            EXPECT_EQ(values.Describe(), c.values);
-        }
+        ExpectTwoLoadsToGive(c.values);
         EXPECT_EQ(IsDamagedSaveNoticed(), c.told);
         const std::vector<std::string> warnings = LogLinesWith("WARNING");
         if (c.warning == nullptr) {
@@ -457,12 +465,7 @@ TEST_F(StorageTest, ARunKilledAnywhereInASaveLeavesTheOldOrTheNewValuesAndNoWord
                               std::filesystem::copy_options::recursive);
         QL50::BuildFileIndex();
         LogLinesWith("");
-        for (int load = 0; load < 2; ++load) {
-            TestStore store;
-            Damaged values(store);
-            store.Load("");
-            EXPECT_EQ(values.Describe(), c.values);
-        }
+        ExpectTwoLoadsToGive(c.values);
         EXPECT_FALSE(IsDamagedSaveNoticed());
         const std::vector<std::string> lines = LogLinesWith("");
         EXPECT_TRUE(LinesWith(lines, "WARNING").empty());
